@@ -1,0 +1,56 @@
+// Log lines: capture, null tags, per-tag levels, and the shared log file's threadtime form.
+#define LOG_TAG "log_test"
+#include <log/log.h>
+#include <log/log_capture.h>
+#include <tvhost/properties.h>
+#include <tvhost/runtime.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+std::string mainLog() {
+    std::ifstream in(tvhost::runtimePath("log/main.log"));
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(Log, CaptureRecordsPriorityTagAndText) {
+    tvhost::log::Capture capture;
+    ALOGE("value %d", 42);
+    __android_log_print(ANDROID_LOG_INFO, nullptr, "null tag %s", "ok");
+    auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].priority, ANDROID_LOG_ERROR);
+    EXPECT_EQ(lines[0].tag, "log_test");
+    EXPECT_EQ(lines[0].text, "value 42");
+    EXPECT_TRUE(lines[1].nullTag);
+    EXPECT_EQ(lines[1].text, "null tag ok");
+}
+
+TEST(Log, LinesReachTheSharedFileInThreadtimeForm) {
+    ALOGW("threadtime marker");
+    std::regex line(R"(\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} +\d+ +\d+ W log_test: threadtime marker)");
+    EXPECT_TRUE(std::regex_search(mainLog(), line)) << mainLog();
+}
+
+TEST(Log, PerTagLevelFiltersTheOutputNotTheCapture) {
+    ASSERT_EQ(tvhost::props::set("log.tag.quiet_tag", "E"), 0);
+    EXPECT_FALSE(__android_log_is_loggable(ANDROID_LOG_WARN, "quiet_tag", ANDROID_LOG_DEBUG));
+    EXPECT_TRUE(__android_log_is_loggable(ANDROID_LOG_ERROR, "quiet_tag", ANDROID_LOG_DEBUG));
+    __android_log_write(ANDROID_LOG_WARN, "quiet_tag", "hidden line");
+    EXPECT_EQ(mainLog().find("hidden line"), std::string::npos);
+    // Verbose is below the default level.
+    EXPECT_FALSE(__android_log_is_loggable(ANDROID_LOG_VERBOSE, "other", ANDROID_LOG_DEBUG));
+}
+
+TEST(LogDeathTest, AlwaysFatalAborts) {
+    EXPECT_DEATH(LOG_ALWAYS_FATAL_IF(1 + 1 == 2, "fatal %d", 7), "");
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// Property store: each property is a file named after it in <runtime>/properties. A write goes to
+// a temporary file renamed into place, so readers never see half a value and concurrent writers
+// cannot corrupt each other; "ro." properties are created with link(), which fails once one exists.
+#include <tvhost/properties.h>
+#include <tvhost/runtime.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tvhost::props {
+
+namespace {
+
+const std::string& storeDir() {
+    static const std::string dir = [] {
+        std::string d = runtimePath("properties");
+        makeDirs(d);
+        return d;
+    }();
+    return dir;
+}
+
+bool validName(const std::string& name) {
+    if (name.empty() || name.size() > 255 || name[0] == '.') return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '_' || c == '-' || c == '@' || c == ':';
+    });
+}
+
+bool startsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+
+// Writes the value to a fresh temporary file in the store and returns its path, or "" on failure.
+std::string writeTemp(const std::string& value) {
+    static std::atomic<unsigned> counter{0};
+    std::string tmp = storeDir() + "/.tmp." + std::to_string(getpid()) + "." +
+                      std::to_string(counter.fetch_add(1));
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return "";
+    bool ok = write(fd, value.data(), value.size()) == static_cast<ssize_t>(value.size());
+    close(fd);
+    if (!ok) {
+        unlink(tmp.c_str());
+        return "";
+    }
+    return tmp;
+}
+
+}  // namespace
+
+bool get(const std::string& name, std::string* value) {
+    if (!validName(name)) return false;
+    int fd = open((storeDir() + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[kMaxValueLength + 1];
+    ssize_t n = read(fd, buf, sizeof buf);
+    close(fd);
+    if (n < 0) return false;
+    value->assign(buf, static_cast<size_t>(std::min<ssize_t>(n, kMaxValueLength)));
+    return true;
+}
+
+int set(const std::string& name, const std::string& value) {
+    if (!validName(name) || value.size() > kMaxValueLength) return -1;
+    std::string path = storeDir() + "/" + name;
+    std::string tmp = writeTemp(value);
+    if (tmp.empty()) return -1;
+    int rc;
+    if (startsWith(name, "ro.")) {
+        rc = link(tmp.c_str(), path.c_str());
+        unlink(tmp.c_str());
+    } else {
+        rc = rename(tmp.c_str(), path.c_str());
+        if (rc != 0) unlink(tmp.c_str());
+    }
+    return rc == 0 ? 0 : -1;
+}
+
+std::vector<std::pair<std::string, std::string>> list() {
+    std::vector<std::pair<std::string, std::string>> out;
+    DIR* dir = opendir(storeDir().c_str());
+    if (dir == nullptr) return out;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        std::string value;
+        if (name[0] != '.' && get(name, &value)) out.emplace_back(name, value);
+    }
+    closedir(dir);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void clearVolatile() {
+    for (const auto& [name, value] : list()) {
+        if (!startsWith(name, "persist.")) unlink((storeDir() + "/" + name).c_str());
+    }
+}
+
+}  // namespace tvhost::props
