@@ -3,7 +3,7 @@
 // Included by one source file per interface.
 #pragma once
 
-#include <cutils/properties.h>
+#include <utils/misc.h>
 #include <android/hidl/manager/1.0/IServiceManager.h>
 #include <hidl/HidlTransportSupport.h>
 #include <hwbinder/ProcessState.h>
@@ -58,7 +58,7 @@ struct InterfaceStatics {
         }
         if (!static_cast<bool>(canCast)) return sp<I>();
         if (parent->isRemote()) {
-            return sp<I>(new Bp(::android::hardware::getOrCreateCachedBinder(parent.get())));
+            return sp<I>(new Bp(::android::hardware::details::getOrCreateCachedBinder(parent.get())));
         }
         return sp<I>(static_cast<I*>(parent.get()));
     }
@@ -68,7 +68,7 @@ struct InterfaceStatics {
                                                                                retry, getStub);
         if (base == nullptr) return nullptr;
         if (base->isRemote()) {
-            return new Bp(::android::hardware::getOrCreateCachedBinder(base.get()));
+            return new Bp(::android::hardware::details::getOrCreateCachedBinder(base.get()));
         }
         return castFrom(base, false);
     }
@@ -110,8 +110,7 @@ std::function<void()> copiedTask(Call call, const P&... args) {
         return Void();                                                                             \
     }                                                                                              \
     Return<void> I::getHashChain(getHashChain_cb _hidl_cb) {                                      \
-        _hidl_cb({hidl_array<uint8_t, 32>(digest),                                                 \
-                  hidl_array<uint8_t, 32>(::android::hidl::base::V1_0::kIBaseDefinitionDigest)}); \
+        _hidl_cb({IBase::Digest(digest), IBase::publishedHash()});                                 \
         return Void();                                                                             \
     }                                                                                              \
     Return<void> I::setHALInstrumentation() { return Void(); }                                     \
@@ -162,12 +161,6 @@ std::function<void()> copiedTask(Call call, const P&... args) {
 #define TVHAL_PROXY_BODY_Callback(Tag, code, nargs) \
     proxy::Call<Tag, code>::callWithResults(_hidl_this, _hidl_cb TVHAL_COMMA_NAMES_##nargs)
 
-#define TVHAL_CB_NAME_Void
-#define TVHAL_CB_NAME_Oneway
-#define TVHAL_CB_NAME_Int32
-#define TVHAL_CB_NAME_Bool
-#define TVHAL_CB_NAME_Callback , _hidl_cb
-
 #define TVHAL_DEFINE_PROXY_OPERATION(Bp, Tag, code, name, nargs, args, kind, nres, results)      \
     TVHAL_RETURN(kind) Bp::_hidl_##name(::android::hardware::IInterface* _hidl_this,              \
                                         ::android::hardware::details::HidlInstrumentor*           \
@@ -198,7 +191,6 @@ std::function<void()> copiedTask(Call call, const P&... args) {
         return BpHwBase::_hidl_setHALInstrumentation(this, this);                                  \
     }                                                                                              \
     Return<bool> Bp::linkToDeath(const sp<hidl_death_recipient>& recipient, uint64_t cookie) {    \
-        ::android::hardware::ProcessState::self()->startThreadPool();                              \
         return _hidl_mDeathRecipients.link(remote(), recipient, cookie, this);                     \
     }                                                                                              \
     Return<void> Bp::ping() { return BpHwBase::_hidl_ping(this, this); }                           \
@@ -240,11 +232,13 @@ std::function<void()> copiedTask(Call call, const P&... args) {
 #define TVHAL_DEFINE_STUB(Bn, Tag, TABLE)                                                          \
     Bn::Bn(const sp<Family<Tag>::Interface>& _hidl_impl)                                           \
         : BnHwBase(_hidl_impl, kPackageName, Family<Tag>::kName),                                  \
-          _hidl_mImpl(_hidl_impl),                                                                 \
-          _hidl_mSchedPolicy(::android::hardware::details::getMinSchedulerPolicy(_hidl_impl)),     \
-          _hidl_mSchedPriority(::android::hardware::details::getMinSchedulerPriority(_hidl_impl)), \
-          _hidl_mRequestingSid(::android::hardware::details::getRequestingSid(_hidl_impl)) {}      \
-    Bn::~Bn() { ::android::hardware::details::eraseCachedBinder(_hidl_mImpl.get(), this); }      \
+          _hidl_mImpl(_hidl_impl) {                                                                \
+        mSchedPolicy = ::android::hardware::details::getMinSchedulerPolicy(_hidl_impl);           \
+        mSchedPriority = ::android::hardware::details::getMinSchedulerPriority(_hidl_impl);       \
+        mRequestingSid = ::android::hardware::details::getRequestingSid(_hidl_impl);              \
+    }                                                                                              \
+    /* BnHwBase leaves the stub cache, only while the cached stub is this one. */                 \
+    Bn::~Bn() = default;                                                                           \
     ::android::status_t Bn::onTransact(uint32_t _hidl_code, const Parcel& _hidl_data,             \
                                        Parcel* _hidl_reply, uint32_t _hidl_flags,                 \
                                        TransactCallback _hidl_cb) {                               \

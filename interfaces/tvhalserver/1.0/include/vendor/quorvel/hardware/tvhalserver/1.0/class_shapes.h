@@ -2,11 +2,10 @@
 // operation tables, so that the nine classes of the package are declared alike.
 #pragma once
 
-#include <mutex>
-#include <vector>
 
 #include <android/hidl/base/1.0/BnHwBase.h>
 #include <android/hidl/base/1.0/BpHwBase.h>
+#include <hidl/HidlBinderSupport.h>
 #include <hidl/HidlTransportSupport.h>
 #include <hidl/TaskRunner.h>
 #include <hwbinder/IBinder.h>
@@ -19,24 +18,6 @@ namespace quorvel {
 namespace hardware {
 namespace tvhalserver {
 namespace V1_0 {
-
-// The death recipients a proxy has linked, each wrapped with its cookie, newest last.
-class DeathRecipients {
-public:
-    DeathRecipients();
-    ~DeathRecipients();
-    bool link(const sp<::android::hardware::IBinder>& remote,
-              const sp<hidl_death_recipient>& recipient, uint64_t cookie, const wp<IBase>& base);
-    bool unlink(const sp<::android::hardware::IBinder>& remote,
-                const sp<hidl_death_recipient>& recipient);
-    // Drops every adapter, last first.
-    void clear();
-
-private:
-    struct Adapter;
-    std::mutex mMutex;
-    std::vector<sp<Adapter>> mAdapters;
-};
 
 // The oneway queue of a passthrough wrapper.
 class OnewayQueue {
@@ -84,7 +65,7 @@ private:
         void onLastStrongRef(const void* id) override;                                            \
                                                                                                    \
     private:                                                                                       \
-        DeathRecipients _hidl_mDeathRecipients;                                                    \
+        ::android::hardware::details::ProxyDeathRecipients _hidl_mDeathRecipients;                                                    \
     };
 
 // The per-operation handler of one row.
@@ -110,9 +91,6 @@ private:
                                                                                                    \
     private:                                                                                       \
         sp<Interface> _hidl_mImpl;                                                                 \
-        int _hidl_mSchedPolicy;                                                                    \
-        int _hidl_mSchedPriority;                                                                  \
-        bool _hidl_mRequestingSid;                                                                 \
     };
 
 #define TVHAL_PASSTHROUGH_CLASS(Wrapper, Interface, TABLE)                                        \

@@ -28,7 +28,7 @@ struct Interface {
     static status_t write(Parcel* parcel, const sp<I>& value) {
         if (value == nullptr) return parcel->writeStrongBinder(nullptr);
         sp<::android::hardware::IBinder> binder =
-                ::android::hardware::getOrCreateCachedBinder(value.get());
+                ::android::hardware::details::getOrCreateCachedBinder(value.get());
         if (binder == nullptr) return ::android::UNKNOWN_ERROR;
         return parcel->writeStrongBinder(binder);
     }

@@ -135,3 +135,10 @@ struct ReturnOf<ResultKind::Bool> {
 #define TVHAL_COMMA_NAMES_4 , a1, a2, a3, a4
 #define TVHAL_COMMA_NAMES_5 , a1, a2, a3, a4, a5
 #define TVHAL_COMMA_NAMES_6 , a1, a2, a3, a4, a5, a6
+
+// The result callback's name after forwarded arguments, for callback-style operations only.
+#define TVHAL_CB_NAME_Void
+#define TVHAL_CB_NAME_Oneway
+#define TVHAL_CB_NAME_Int32
+#define TVHAL_CB_NAME_Bool
+#define TVHAL_CB_NAME_Callback , _hidl_cb

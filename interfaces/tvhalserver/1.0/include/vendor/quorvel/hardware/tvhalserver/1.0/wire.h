@@ -1,4 +1,4 @@
-// How each atom crosses a hwbinder parcel. One specialisation of Wire per atom, used for
+// How each atom crosses a hwbinder parcel. One Wire per atom, used for
 // arguments (proxy writes, stub reads) and results (stub writes, proxy reads) alike:
 //   Param   the C++ parameter type (scalars by value, the rest by read-only reference)
 //   Held    what a reader leaves behind (a value, or a pointer into the parcel, used in place)
