@@ -195,10 +195,11 @@ bool alg_get_dbc_constant_config(void) {
 }
 
 // A curve list replaces the stored points only with exactly five values and a fifth that is not 0.
+// One value more is read than a curve holds, so that a longer list is seen and ignored.
 static bool load_backlight_curve(const char *key, alg_curve5 &curve, const char *count_line) {
-    int32_t points[ALG_CURVE_POINTS];
+    int32_t points[ALG_CURVE_POINTS + 1];
     memset(points, 0, sizeof(points));
-    int32_t count = config_ints(CONFIG_PQ_ALG_PICCURVE, key, points, ALG_CURVE_POINTS);
+    int32_t count = config_ints(CONFIG_PQ_ALG_PICCURVE, key, points, ALG_CURVE_POINTS + 1);
     if (count_line != NULL) {
         ALOGI("%s cnt=%d,[%d %d %d %d %d]\n", count_line, count, points[0], points[1], points[2], points[3], points[4]);
     }
