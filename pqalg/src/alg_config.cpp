@@ -83,17 +83,34 @@ int32_t get_config_int_data(const char *path, const char *first_name, const char
     return config_lookup_int(second_name, key, default_value);
 }
 
+// The two kinds of list the configuration service hands out, and what "absent" means for each.
+struct config_str_list {
+    typedef const char *value;
+    static value first(const char *key) { return config_get_str(key, NULL, NULL); }
+    static bool present(value v) { return v != NULL; }
+    static int remaining(const char *key, value *out, int max) { return config_get_str_remaining(key, out, max); }
+};
+
+struct config_int_list {
+    typedef int32_t value;
+    static value first(const char *key) { return config_get_int(key, NULL, CONFIG_ABSENT_INT); }
+    static bool present(value v) { return v != CONFIG_ABSENT_INT; }
+    static int remaining(const char *key, value *out, int max) { return config_get_int_remaining(key, out, max); }
+};
+
 // Collects the values of one list key under one config name; answers how many were stored.
-static int32_t config_collect_strs(const char *name, const char *key, const char **out, int32_t max) {
-    char *full = config_full_key("get_config_strs_data", name, key);
+template <typename List>
+static int32_t config_collect(const char *function, const char *name, const char *key, typename List::value *out,
+                              int32_t max) {
+    char *full = config_full_key(function, name, key);
     if (full == NULL) return 0;
     int32_t count = 0;
-    const char *first = config_get_str(full, NULL, NULL);
-    if (first != NULL) {
+    typename List::value first = List::first(full);
+    if (List::present(first)) {
         if (count < max) out[count++] = first;
-        const char *chunk[LIST_CHUNK];
+        typename List::value chunk[LIST_CHUNK];
         int got;
-        while ((got = config_get_str_remaining(full, chunk, LIST_CHUNK)) > 0) {
+        while ((got = List::remaining(full, chunk, LIST_CHUNK)) > 0) {
             for (int i = 0; i < got && count < max; ++i) out[count++] = chunk[i];
         }
     }
@@ -101,47 +118,29 @@ static int32_t config_collect_strs(const char *name, const char *key, const char
     return count;
 }
 
-static int32_t config_collect_ints(const char *name, const char *key, int32_t *out, int32_t max) {
-    char *full = config_full_key("get_config_ints_data", name, key);
-    if (full == NULL) return 0;
-    int32_t count = 0;
-    int32_t first = config_get_int(full, NULL, CONFIG_ABSENT_INT);
-    if (first != CONFIG_ABSENT_INT) {
-        if (count < max) out[count++] = first;
-        int chunk[LIST_CHUNK];
-        int got;
-        while ((got = config_get_int_remaining(full, chunk, LIST_CHUNK)) > 0) {
-            for (int i = 0; i < got && count < max; ++i) out[count++] = chunk[i];
-        }
+// The small-PQ name first (only when its file exists), the second name when that gave nothing.
+template <typename List>
+static void config_lookup_list(const char *function, const char *path, const char *first_name,
+                               const char *second_name, const char *key, typename List::value *out, int32_t max,
+                               int32_t *count) {
+    if (path == NULL || first_name == NULL || second_name == NULL || key == NULL || out == NULL || count == NULL) {
+        ALOGI("param is null");
+        return;
     }
-    free(full);
-    return count;
+    int32_t found = 0;
+    if (config_file_exists(path)) found = config_collect<List>(function, first_name, key, out, max);
+    if (found == 0) found = config_collect<List>(function, second_name, key, out, max);
+    *count = found;
 }
 
 void get_config_strs_data(const char *path, const char *first_name, const char *second_name,
                           const char *key, const char **out, int32_t max, int32_t *count) {
-    if (path == NULL || first_name == NULL || second_name == NULL || key == NULL || out == NULL ||
-        count == NULL) {
-        ALOGI("param is null");
-        return;
-    }
-    int32_t found = 0;
-    if (config_file_exists(path)) found = config_collect_strs(first_name, key, out, max);
-    if (found == 0) found = config_collect_strs(second_name, key, out, max);
-    *count = found;
+    config_lookup_list<config_str_list>("get_config_strs_data", path, first_name, second_name, key, out, max, count);
 }
 
 void get_config_ints_data(const char *path, const char *first_name, const char *second_name,
                           const char *key, int32_t *out, int32_t max, int32_t *count) {
-    if (path == NULL || first_name == NULL || second_name == NULL || key == NULL || out == NULL ||
-        count == NULL) {
-        ALOGI("param is null");
-        return;
-    }
-    int32_t found = 0;
-    if (config_file_exists(path)) found = config_collect_ints(first_name, key, out, max);
-    if (found == 0) found = config_collect_ints(second_name, key, out, max);
-    *count = found;
+    config_lookup_list<config_int_list>("get_config_ints_data", path, first_name, second_name, key, out, max, count);
 }
 
 uint32_t get_hid_by_project_id(uint32_t pid) {
@@ -202,6 +201,23 @@ static void alg_config_read_expath(const char *small) {
     ALOGI("%s, line=%d, kestrin_qx5b = %d\n", __func__, __LINE__, g_config_ini.kestrin_qx5b);
 }
 
+// Files further down the chain: where their path is looked up and the name they are registered as.
+struct config_chain_file {
+    const char *alg_config_ini::*field;
+    const char *second_name;
+    const char *key;
+    const char *config_name;
+    const char *log_name;
+};
+
+static const config_chain_file k_config_chain_files[] = {
+    {&alg_config_ini::backlight_path, CONFIG_PQ_ALG_HID, ".Tvos.BACKLIGHT_PARA", CONFIG_PQ_ALG_BACKLIGHT, "backlight"},
+    {&alg_config_ini::panel_path, CONFIG_PQ_ALG_HID, ".PANEL", CONFIG_PQ_ALG_PANEL, "panel"},
+    {&alg_config_ini::panel_extend_path, CONFIG_PQ_ALG_PANEL, ".PANEL_EXTEND", CONFIG_PQ_ALG_PANEL_DATA,
+     "panel_extend"},
+    {&alg_config_ini::yq5730_path, CONFIG_PQ_ALG_PANEL, ".YQ5730_PATH", CONFIG_PQ_ALG_YQ5730, "yq5730"},
+};
+
 int32_t alg_config_init(void) {
     uint32_t pid = 0;
     if (sys_cfg_get_project_id_u32(&pid) == 0) {
@@ -239,21 +255,10 @@ int32_t alg_config_init(void) {
         alg_config_read_pic_curve(small);
         ALOGI("%s, line=%d, open pic_curve file %s OK\n", __func__, __LINE__, g_config_ini.pic_curve_path);
     }
-    g_config_ini.backlight_path = get_config_str_data(small, CONFIG_PQ_ALG_SMALL, CONFIG_PQ_ALG_HID, ".Tvos.BACKLIGHT_PARA");
-    if (config_register(g_config_ini.backlight_path, CONFIG_PQ_ALG_BACKLIGHT)) {
-        ALOGI("backlight is %s \n", g_config_ini.backlight_path);
-    }
-    g_config_ini.panel_path = get_config_str_data(small, CONFIG_PQ_ALG_SMALL, CONFIG_PQ_ALG_HID, ".PANEL");
-    if (config_register(g_config_ini.panel_path, CONFIG_PQ_ALG_PANEL)) {
-        ALOGI("panel is %s \n", g_config_ini.panel_path);
-    }
-    g_config_ini.panel_extend_path = get_config_str_data(small, CONFIG_PQ_ALG_SMALL, CONFIG_PQ_ALG_PANEL, ".PANEL_EXTEND");
-    if (config_register(g_config_ini.panel_extend_path, CONFIG_PQ_ALG_PANEL_DATA)) {
-        ALOGI("panel_extend is %s \n", g_config_ini.panel_extend_path);
-    }
-    g_config_ini.yq5730_path = get_config_str_data(small, CONFIG_PQ_ALG_SMALL, CONFIG_PQ_ALG_PANEL, ".YQ5730_PATH");
-    if (config_register(g_config_ini.yq5730_path, CONFIG_PQ_ALG_YQ5730)) {
-        ALOGI("yq5730 is %s \n", g_config_ini.yq5730_path);
+    for (const config_chain_file &file : k_config_chain_files) {
+        const char *path = get_config_str_data(small, CONFIG_PQ_ALG_SMALL, file.second_name, file.key);
+        g_config_ini.*file.field = path;
+        if (config_register(path, file.config_name)) ALOGI("%s is %s \n", file.log_name, path);
     }
     g_config_ini.osd_contrast = get_config_int_data(small, CONFIG_PQ_ALG_SMALL, CONFIG_PQ_ALG_PANEL, ".OSD_BL_CORRECT", 50);
     ALOGI("%s, line=%d, osd_contrast=%d\n", __func__, __LINE__, g_config_ini.osd_contrast);
