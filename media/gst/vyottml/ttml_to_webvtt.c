@@ -287,6 +287,31 @@ read_body (const TtmlTables * tables, const xmlNode * body, GQueue * cues)
   }
 }
 
+/* libxml2's own diagnostics go to the debug log, never to the process's stderr. */
+static void
+log_parser_diagnostic (void *user_data, xmlErrorPtr error)
+{
+  GST_DEBUG ("libxml2: %s", error != NULL && error->message != NULL ? error->message : "?");
+}
+
+static xmlDoc *
+read_document (const gchar * data, gsize length)
+{
+  xmlParserCtxt *ctxt = xmlNewParserCtxt ();
+  xmlDoc *doc;
+
+  if (ctxt == NULL)
+    return NULL;
+  ctxt->sax->serror = log_parser_diagnostic;
+  ctxt->vctxt.error = NULL;
+  ctxt->vctxt.warning = NULL;
+  /* Outside input: no network access, and entities are kept as references. */
+  doc = xmlCtxtReadMemory (ctxt, data, (int) MIN (length, (gsize) G_MAXINT), "any_doc_name",
+      NULL, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlFreeParserCtxt (ctxt);
+  return doc;
+}
+
 void
 ttml_to_webvtt (const gchar * data, gsize length, GQueue * cues)
 {
@@ -294,9 +319,7 @@ ttml_to_webvtt (const gchar * data, gsize length, GQueue * cues)
   xmlDoc *doc;
   xmlNode *root, *head, *body;
 
-  /* Errors are reported on our own log, not on libxml2's stderr. */
-  doc = xmlReadMemory (data, (int) MIN (length, (gsize) G_MAXINT), "any_doc_name", NULL,
-      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  doc = read_document (data, length);
   if (doc == NULL) {
     GST_ERROR ("Failed to parse document.");
     return;

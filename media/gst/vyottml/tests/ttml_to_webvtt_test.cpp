@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -177,6 +181,29 @@ TEST(ConvertDocument, ExternalEntitiesAreNotRead) {
     const std::string doc = "<?xml version=\"1.0\"?><!DOCTYPE tt [<!ENTITY x SYSTEM \"file://" +
                             path + "\">]><tt><body>" + p("[&x;]<span>&x;</span>") + "</body></tt>";
     EXPECT_THAT(convert(doc), ElementsAre(cue("", "[]")));
+}
+
+TEST(ConvertDocument, ParserDiagnosticsStayOffStderr) {
+    initGStreamer();
+    const std::string path = tvhost::testing::runtimeDir() + "/stderr.txt";
+    fflush(stderr);
+    const int saved = dup(2);
+    const int file = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    ASSERT_GE(file, 0);
+    dup2(file, 2);
+    close(file);
+    // Duplicate and malformed ids are validity errors that libxml2 would print.
+    const std::vector<std::string> cues = convert(ttmlDocument(
+        p("x"), "<styling><style xml:id=\"a\"/><style xml:id=\"a\"/><style xml:id=\"1\"/>"
+                "</styling>"));
+    const std::vector<std::string> none = convert("<tt><body>");
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    EXPECT_THAT(cues, ElementsAre(cue("", "x")));
+    EXPECT_TRUE(none.empty());
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "");
 }
 
 }  // namespace
