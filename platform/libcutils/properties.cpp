@@ -2,9 +2,7 @@
 #include <cutils/properties.h>
 #include <tvhost/properties.h>
 
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -21,12 +19,10 @@ bool lookup(const char* key, std::string* value) {
 template <typename T>
 T getInteger(const char* key, T defaultValue, T minimum, T maximum) {
     std::string value;
-    if (!lookup(key, &value)) return defaultValue;
-    errno = 0;
-    char* end = nullptr;
-    const long long parsed = strtoll(value.c_str(), &end, 0);
-    if (errno != 0 || end == value.c_str() || *end != '\0') return defaultValue;
-    if (parsed < minimum || parsed > maximum) return defaultValue;
+    long long parsed = 0;
+    if (!lookup(key, &value) || !tvhost::props::parseInteger(value, minimum, maximum, &parsed)) {
+        return defaultValue;
+    }
     return static_cast<T>(parsed);
 }
 
@@ -52,14 +48,8 @@ extern "C" int property_set(const char* key, const char* value) {
 extern "C" int8_t property_get_bool(const char* key, int8_t default_value) {
     std::string value;
     if (!lookup(key, &value)) return default_value;
-    static const char* const kTrue[] = {"1", "y", "yes", "on", "true"};
-    static const char* const kFalse[] = {"0", "n", "no", "off", "false"};
-    for (const char* t : kTrue) {
-        if (value == t) return 1;
-    }
-    for (const char* f : kFalse) {
-        if (value == f) return 0;
-    }
+    const int parsed = tvhost::props::parseBool(value);
+    if (parsed >= 0) return static_cast<int8_t>(parsed);
     return default_value;
 }
 
