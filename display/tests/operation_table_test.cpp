@@ -59,7 +59,7 @@ TEST(OperationTable, HasOneRowPerCodeWithUniqueNames) {
 
 // Every operation carries ints and booleans only, except these (result first).
 TEST(OperationTable, ValueKindsOfTheOperationsThatCarryMoreThanIntsAndBooleans) {
-    const std::map<int, std::string> special = {
+    const std::map<int, std::string> beyondIntsAndBooleans = {
         {1, "TvInputVideoInfo, Int"},
         {3, "WindowRect, Int"},
         {11, "Bool, Int, WindowRect, Int"},
@@ -105,8 +105,8 @@ TEST(OperationTable, ValueKindsOfTheOperationsThatCarryMoreThanIntsAndBooleans) 
     };
     for (const Row& r : rows()) {
         SCOPED_TRACE(r.name);
-        auto it = special.find(r.code);
-        if (it != special.end()) {
+        auto it = beyondIntsAndBooleans.find(r.code);
+        if (it != beyondIntsAndBooleans.end()) {
             EXPECT_EQ(r.signature, it->second) << r.code;
             continue;
         }

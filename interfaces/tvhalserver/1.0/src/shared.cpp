@@ -1,5 +1,6 @@
-// Pieces every family of the package shares: the wrappers' oneway queue, and the fatal end of a broken implementation contract.
-#include <cstdlib>
+// Pieces every family of the package shares: the wrappers' oneway queue, and the fatal end
+// of a broken implementation contract.
+
 
 #include <log/log.h>
 
@@ -24,12 +25,8 @@ OnewayQueue::OnewayQueue() {
 }
 
 Return<void> OnewayQueue::add(std::function<void()> task) {
-    if (!mRunner.push(std::move(task))) {
-        return ::android::hardware::Status::fromExceptionCode(
-                ::android::hardware::Status::EX_TRANSACTION_FAILED,
-                "Passthrough oneway function queue exceeds maximum size.");
-    }
-    return Void();
+    // A full queue refuses the task with the transaction-failed status.
+    return ::android::hardware::details::addOnewayTask(mRunner, std::move(task));
 }
 
 }  // namespace V1_0
