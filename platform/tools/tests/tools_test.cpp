@@ -53,6 +53,17 @@ TEST(PropertyTools, SetpropReportsRefusedWrites) {
     EXPECT_EQ(run("setprop only-a-name").status, 2);
 }
 
+TEST(PropertyTools, ANewRunKeepsOnlyPersistValues) {
+    ASSERT_EQ(run("setprop persist.sys.zep.camera.status 1").status, 0);
+    ASSERT_EQ(run("setprop sys.zep.usb.status 1").status, 0);
+    ASSERT_EQ(run("setprop ro.odm.zep.version.run 1").status, 0);
+    ASSERT_EQ(run("setprop --drop-volatile").status, 0);
+    EXPECT_EQ(run("getprop persist.sys.zep.camera.status").out, "1\n");
+    EXPECT_EQ(run("getprop sys.zep.usb.status none").out, "none\n");
+    // Read-only values belong to one run: the next one may set them afresh.
+    EXPECT_EQ(run("setprop ro.odm.zep.version.run 2").status, 0);
+}
+
 TEST(Logcat, PrintsTheSharedLogFilteredByTag) {
     __android_log_write(ANDROID_LOG_INFO, "alpha_tag", "alpha line");
     __android_log_write(ANDROID_LOG_DEBUG, "alpha_tag", "alpha debug line");
