@@ -22,36 +22,31 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-std::vector<std::string> convert(const std::string& document) {
+struct Converted {
+    std::vector<std::string> texts;
+    std::vector<std::string> times;  // "begin|end" as the document wrote them, "-" when absent
+};
+
+Converted convertAll(const std::string& document) {
     TtmlCueList list;
     ttml_cue_list_init(&list);
     ttml_to_webvtt(document.data(), document.size(), &list);
-    std::vector<std::string> texts;
+    Converted out;
+    auto orDash = [](const char* s) { return std::string(s != nullptr ? s : "-"); };
     for (guint i = 0; i < list.cues->len; ++i) {
         const TtmlCue& cue = g_array_index(list.cues, TtmlCue, i);
         const char* text = ttml_cue_string(&list, cue.text);
         EXPECT_EQ(text[cue.length], '\0');
-        texts.emplace_back(text, cue.length);
-    }
-    ttml_cue_list_release(&list);
-    return texts;
-}
-
-// Begin and end of each cue as the document wrote them ("-" when absent).
-std::vector<std::string> times(const std::string& document) {
-    TtmlCueList list;
-    ttml_cue_list_init(&list);
-    ttml_to_webvtt(document.data(), document.size(), &list);
-    std::vector<std::string> out;
-    for (guint i = 0; i < list.cues->len; ++i) {
-        const TtmlCue& cue = g_array_index(list.cues, TtmlCue, i);
-        const char* begin = ttml_cue_string(&list, cue.begin);
-        const char* end = ttml_cue_string(&list, cue.end);
-        out.push_back(std::string(begin != nullptr ? begin : "-") + "|" +
-                      (end != nullptr ? end : "-"));
+        out.texts.emplace_back(text, cue.length);
+        out.times.push_back(orDash(ttml_cue_string(&list, cue.begin)) + "|" +
+                            orDash(ttml_cue_string(&list, cue.end)));
     }
     ttml_cue_list_release(&list);
     return out;
+}
+
+std::vector<std::string> convert(const std::string& document) {
+    return convertAll(document).texts;
 }
 
 const std::string kStyles =
@@ -136,7 +131,7 @@ TEST(ConvertDocument, TimesAreCopiedVerbatim) {
                                          "<p end=\"9\">y</p><p begin=\"a&amp;b\">z</p>");
     EXPECT_THAT(convert(doc), ElementsAre("00:00:01.5 --> 00:01:03.25 \nx\n\n",
                                           " --> 9 \ny\n\n", "a&b -->  \nz\n\n"));
-    EXPECT_THAT(times(doc), ElementsAre("00:00:01.5|00:01:03.25", "-|9", "a&b|-"));
+    EXPECT_THAT(convertAll(doc).times, ElementsAre("00:00:01.5|00:01:03.25", "-|9", "a&b|-"));
 }
 
 TEST(ConvertDocument, DocumentsAppendToOneList) {
