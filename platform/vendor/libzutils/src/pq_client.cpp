@@ -1,0 +1,191 @@
+// Picture-quality service client of the libzutils stand-in. The service is simulated in-process:
+// events queue up and are delivered in order on one service thread, and no lock is held while a
+// callback runs, so callbacks may call back into the service.
+#include <zutils/zos_pq.h>
+#include <zutils/zutils_sim.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kPropertyAlivePing = 4;
+constexpr int32_t kEventAliveAnswer = 33;
+
+struct Registration {
+    zos_pq_callback callback;
+    void *user;
+};
+
+struct Event {
+    int32_t type;
+    std::vector<uint8_t> payload;
+};
+
+struct Service {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<Registration> callbacks;
+    std::deque<Event> queue;
+    bool delivering = false;
+    std::vector<zutils_sim::pq::PropertyWrite> writes;
+    std::map<int32_t, std::pair<int32_t, std::vector<uint8_t>>> gets;
+    int32_t setResult = 0;
+    int failRegistrations = 0;
+    int registrations = 0;
+    bool deaf = false;
+    std::thread thread;
+
+    Service() : thread([this] { run(); }) { thread.detach(); }
+
+    void post(Event event) {
+        std::lock_guard<std::mutex> guard(lock);
+        queue.push_back(std::move(event));
+        changed.notify_all();
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> guard(lock);
+        for (;;) {
+            changed.wait(guard, [this] { return !queue.empty(); });
+            Event event = std::move(queue.front());
+            queue.pop_front();
+            std::vector<Registration> targets = callbacks;
+            delivering = true;
+            guard.unlock();
+            for (const Registration &target : targets) {
+                target.callback(event.type, event.payload.empty() ? nullptr : event.payload.data(),
+                                static_cast<uint32_t>(event.payload.size()), target.user);
+            }
+            guard.lock();
+            delivering = false;
+            changed.notify_all();
+        }
+    }
+};
+
+// Never destroyed: its thread serves the process until it ends.
+Service &service() {
+    static Service *instance = new Service;
+    return *instance;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t zos_pq_add_callback(zos_pq_callback callback, void *user) {
+    if (callback == nullptr) return -1;
+    Service &s = service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.failRegistrations > 0) {
+        s.failRegistrations--;
+        return -1;
+    }
+    s.callbacks.push_back({callback, user});
+    s.registrations++;
+    return 0;
+}
+
+int32_t zos_pq_set_property(int32_t id, const void *data, uint32_t size) {
+    Service &s = service();
+    bool answer;
+    int32_t result;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        const auto *bytes = static_cast<const uint8_t *>(data);
+        s.writes.push_back({id, bytes != nullptr ? std::vector<uint8_t>(bytes, bytes + size)
+                                                  : std::vector<uint8_t>()});
+        result = s.setResult;
+        answer = id == kPropertyAlivePing && !s.deaf && result == 0;
+    }
+    if (answer) s.post({kEventAliveAnswer, {}});
+    return result;
+}
+
+int32_t zos_pq_get_property(int32_t id, void *out, uint32_t size) {
+    Service &s = service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto it = s.gets.find(id);
+    if (it == s.gets.end()) return -1;
+    if (it->second.first == 0 && out != nullptr) {
+        size_t n = std::min<size_t>(size, it->second.second.size());
+        memcpy(out, it->second.second.data(), n);
+    }
+    return it->second.first;
+}
+
+}  // extern "C"
+
+namespace zutils_sim::pq {
+
+void reset() {
+    waitIdle();
+    Service &s = service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.callbacks.clear();
+    s.writes.clear();
+    s.gets.clear();
+    s.setResult = 0;
+    s.failRegistrations = 0;
+    s.registrations = 0;
+    s.deaf = false;
+}
+
+void postEvent(int32_t event, std::vector<uint8_t> payload) { service().post({event, std::move(payload)}); }
+
+bool waitIdle(std::chrono::milliseconds timeout) {
+    Service &s = service();
+    std::unique_lock<std::mutex> guard(s.lock);
+    return s.changed.wait_for(guard, timeout, [&] { return s.queue.empty() && !s.delivering; });
+}
+
+std::vector<PropertyWrite> writes() {
+    Service &s = service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.writes;
+}
+
+void scriptGet(int32_t id, int32_t result, std::vector<uint8_t> data) {
+    Service &s = service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.gets[id] = {result, std::move(data)};
+}
+
+void setSetResult(int32_t result) {
+    Service &s = service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.setResult = result;
+}
+
+void failRegistrations(int count) {
+    Service &s = service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.failRegistrations = count;
+}
+
+void setDeaf(bool deaf) {
+    Service &s = service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.deaf = deaf;
+}
+
+void dropCallbacks() {
+    Service &s = service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.callbacks.clear();
+}
+
+int registrations() {
+    Service &s = service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.registrations;
+}
+
+}  // namespace zutils_sim::pq

@@ -1,0 +1,118 @@
+// Picture-quality service client of the libzutils stand-in.
+#include <zutils/zos_pq.h>
+#include <zutils/zutils_sim.h>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace pq = zutils_sim::pq;
+
+struct Seen {
+    int32_t event;
+    std::vector<uint8_t> payload;
+    std::thread::id thread;
+    uint8_t property = 0;
+    int32_t getResult = 0;
+};
+
+std::mutex gSeenLock;
+std::vector<Seen> gSeen;
+
+std::vector<Seen> seen() {
+    std::lock_guard<std::mutex> guard(gSeenLock);
+    return gSeen;
+}
+
+// Event 7 calls back into the service from inside the callback.
+void record(int32_t event, void *payload, uint32_t length, void *user) {
+    Seen s{event, {}, std::this_thread::get_id()};
+    const auto *bytes = static_cast<const uint8_t *>(payload);
+    if (bytes != nullptr) s.payload.assign(bytes, bytes + length);
+    if (event == 7) {
+        s.getResult = zos_pq_get_property(0, &s.property, 1);
+        uint32_t backlight = 60;
+        zos_pq_set_property(0, &backlight, sizeof(backlight));
+    }
+    std::lock_guard<std::mutex> guard(gSeenLock);
+    gSeen.push_back(s);
+}
+
+class ZosPq : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pq::reset();
+        {
+            std::lock_guard<std::mutex> guard(gSeenLock);
+            gSeen.clear();
+        }
+        ASSERT_EQ(zos_pq_add_callback(record, nullptr), 0);
+    }
+    void TearDown() override { pq::reset(); }
+};
+
+TEST_F(ZosPq, EventsArriveInOrderOnOneServiceThread) {
+    for (int i = 0; i < 50; ++i) pq::postEvent(i % 5 == 0 ? 1 : 2, {static_cast<uint8_t>(i)});
+    ASSERT_TRUE(pq::waitIdle());
+    auto events = seen();
+    ASSERT_EQ(events.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(events[i].payload, std::vector<uint8_t>{static_cast<uint8_t>(i)});
+        EXPECT_EQ(events[i].thread, events[0].thread);
+    }
+    EXPECT_NE(events[0].thread, std::this_thread::get_id());
+}
+
+TEST_F(ZosPq, CallbackMayCallTheServiceAndWritesAreRecorded) {
+    pq::scriptGet(0, 0, {1});
+    pq::postEvent(7);
+    ASSERT_TRUE(pq::waitIdle());
+    auto events = seen();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].getResult, 0);
+    EXPECT_EQ(events[0].property, 1);
+    auto writes = pq::writes();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].id, 0);
+    EXPECT_EQ(writes[0].data, (std::vector<uint8_t>{60, 0, 0, 0}));
+}
+
+TEST_F(ZosPq, UnscriptedGetFailsAndSetResultIsScripted) {
+    uint8_t out = 9;
+    EXPECT_NE(zos_pq_get_property(3, &out, 1), 0);
+    EXPECT_EQ(out, 9);
+    pq::setSetResult(-5);
+    EXPECT_EQ(zos_pq_set_property(14, &out, 1), -5);
+}
+
+TEST_F(ZosPq, AlivePingIsAnsweredUnlessDeaf) {
+    EXPECT_EQ(zos_pq_set_property(4, nullptr, 0), 0);
+    ASSERT_TRUE(pq::waitIdle());
+    ASSERT_EQ(seen().size(), 1u);
+    EXPECT_EQ(seen()[0].event, 33);
+
+    pq::setDeaf(true);
+    EXPECT_EQ(zos_pq_set_property(4, nullptr, 0), 0);
+    ASSERT_TRUE(pq::waitIdle());
+    EXPECT_EQ(seen().size(), 1u);
+    EXPECT_EQ(pq::writes().size(), 2u);
+}
+
+TEST_F(ZosPq, RegistrationFailuresAndRestart) {
+    pq::dropCallbacks();
+    pq::postEvent(1);
+    ASSERT_TRUE(pq::waitIdle());
+    EXPECT_TRUE(seen().empty()) << "a restarted service forgot the callback";
+    pq::failRegistrations(2);
+    EXPECT_NE(zos_pq_add_callback(record, nullptr), 0);
+    EXPECT_NE(zos_pq_add_callback(record, nullptr), 0);
+    EXPECT_EQ(zos_pq_add_callback(record, nullptr), 0);
+    EXPECT_EQ(pq::registrations(), 2);
+    EXPECT_NE(zos_pq_add_callback(nullptr, nullptr), 0);
+}
+
+}  // namespace
