@@ -73,25 +73,38 @@ TEST(ParcelableBody, ReadsBackWhatWasWritten) {
     EXPECT_EQ(read, info) << ::ztv::describe(read);
 }
 
-TEST(ParcelableBody, AShorterBodyLeavesTheRestZero) {
+// Reads one body of P from `words`; its text and where reading stopped.
+template <typename P>
+std::pair<std::string, int32_t> readBodyFrom(std::vector<int32_t> words) {
     Parcel parcel;
-    parcel.words({12, 5, 6, 77, 88});
+    for (int32_t w : words) AParcel_writeInt32(parcel.get(), w);
     parcel.rewind();
-    WindowRect rect;
-    ASSERT_EQ(rect.readFromParcel(parcel.get()), STATUS_OK);
-    EXPECT_EQ(::ztv::describe(rect), "{5,6,0,0}");
-    EXPECT_EQ(parcel.position(), 12);
+    P value;
+    EXPECT_EQ(value.readFromParcel(parcel.get()), STATUS_OK);
+    return {::ztv::describe(value), parcel.position()};
 }
 
-TEST(ParcelableBody, ALongerBodyIsSkipped) {
-    Parcel parcel;
-    parcel.words({40, 1, 2, 3, 4, 5, 91, 92, 93, 94, 4242});
-    parcel.rewind();
-    VideoAdjustment curve;
-    ASSERT_EQ(curve.readFromParcel(parcel.get()), STATUS_OK);
-    EXPECT_EQ(::ztv::describe(curve), "{1,2,3,4,5}");
-    EXPECT_EQ(parcel.position(), 40);
-    EXPECT_EQ(parcel.readWords(1)[0], 4242);
+TEST(ParcelableBody, OlderAndNewerWritersEndWhereTheirSizeSays) {
+    struct Case {
+        const char* what;
+        std::pair<std::string, int32_t> (*read)(std::vector<int32_t>);
+        std::vector<int32_t> words;
+        std::string value;
+        int32_t position;
+    };
+    const Case cases[] = {
+        {"shorter: the rest stays zero", readBodyFrom<WindowRect>, {12, 5, 6, 77, 88}, "{5,6,0,0}", 12},
+        {"longer: the rest is skipped", readBodyFrom<VideoAdjustment>,
+         {40, 1, 2, 3, 4, 5, 91, 92, 93, 94, 4242}, "{1,2,3,4,5}", 40},
+        {"below its own size word", readBodyFrom<VideoColorInfo>, {2, 9}, "{0,0,0}", 2},
+        {"exact", readBodyFrom<VgaParameter>, {20, 1, 2, 3, 4, 5}, "{1,2,3,4}", 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto [value, position] = c.read(c.words);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(position, c.position);
+    }
 }
 
 TEST(ParcelableBody, NegativeAndOverflowingSizesAreBadValues) {
@@ -108,16 +121,6 @@ TEST(ParcelableBody, NegativeAndOverflowingSizesAreBadValues) {
     WindowRect rect;
     EXPECT_EQ(rect.readFromParcel(parcel.get()), STATUS_BAD_VALUE)
         << "start + size beyond the largest position";
-}
-
-TEST(ParcelableBody, ASizeBelowItsOwnWordEndsInsideIt) {
-    Parcel parcel;
-    parcel.words({2, 9});
-    parcel.rewind();
-    VideoColorInfo color;
-    ASSERT_EQ(color.readFromParcel(parcel.get()), STATUS_OK);
-    EXPECT_EQ(::ztv::describe(color), "{0,0,0}");
-    EXPECT_EQ(parcel.position(), 2);
 }
 
 TEST(ParcelableValue, MarkerZeroIsUnexpectedNull) {

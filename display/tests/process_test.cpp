@@ -52,6 +52,13 @@ std::string run(const std::string& command) {
     return output;
 }
 
+class Probe : public ::aidl::com::zep::tv::pq::BnTvPqCallback {
+    ::ndk::ScopedAStatus onEvent(int32_t, int32_t, const ::aidl::com::zep::tv::pq::TvPqCallbackParameter&,
+                                 bool*) override {
+        return ::ndk::ScopedAStatus::ok();
+    }
+};
+
 class DisplayProcess : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -60,6 +67,11 @@ protected:
     }
     void SetUp() override {
         serviceManager_ = tvhost::testing::spawn("servicemanager");
+        // The service registers once, at start: start it only when the service manager answers.
+        auto probe = ::ndk::SharedRefBase::make<Probe>();
+        ASSERT_TRUE(waitFor([&] {
+            return AServiceManager_addService(probe->asBinder().get(), "zep_tv_display.probe") == EX_NONE;
+        }));
         service_ = tvhost::testing::spawn("zep_tv_display");
         ASSERT_TRUE(waitFor([this] {
             binder_.set(AServiceManager_checkService("zep_tv_display"));
@@ -168,6 +180,15 @@ TEST_F(DisplayProcess, ShorterAndLongerBodiesFromOtherWriters) {
     EXPECT_NE(record.find("TvPqManager::setPqFivePointCurve(2,{1,2,3,4,5})"), std::string::npos) << record;
 }
 
+TEST_F(DisplayProcess, EveryDecodingOfARemoteBinderMakesANewProxyOnTheSameBinder) {
+    auto first = ITvDisplayManagerService::fromBinder(binder_);
+    auto second = ITvDisplayManagerService::fromBinder(binder_);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(first->asBinder().get(), second->asBinder().get());
+    EXPECT_EQ(ITvDisplayCB::fromBinder(binder_), nullptr) << "not a display callback";
+}
+
 TEST_F(DisplayProcess, OperationsThroughTheProxyReachTheLibrary) {
     bool ok = false;
     ASSERT_TRUE(proxy_->setBrightness(0, 1, 55, 1, &ok).isOk());
@@ -196,15 +217,8 @@ TEST_F(DisplayProcess, OperationsThroughTheProxyReachTheLibrary) {
     EXPECT_FALSE(ok);
 }
 
-class OtherInterface : public ::aidl::com::zep::tv::pq::BnTvPqCallback {
-    ::ndk::ScopedAStatus onEvent(int32_t, int32_t, const ::aidl::com::zep::tv::pq::TvPqCallbackParameter&,
-                                 bool*) override {
-        return ::ndk::ScopedAStatus::ok();
-    }
-};
-
 TEST_F(DisplayProcess, ACallbackOfAnotherInterfaceIsTreatedAsNull) {
-    auto other = ::ndk::SharedRefBase::make<OtherInterface>();
+    auto other = ::ndk::SharedRefBase::make<Probe>();
     ::ndk::SpAIBinder otherBinder = other->asBinder();
     EXPECT_EQ(transact(ITvDisplayManagerService::TRANSACTION_setCallback,
                        [&](AParcel* p) { AParcel_writeStrongBinder(p, otherBinder.get()); }),

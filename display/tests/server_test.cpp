@@ -27,31 +27,40 @@ struct Event {
     int32_t windowID, eventType, param1, param2;
 };
 
+// Events a client received, from whichever thread delivered them.
+class EventLog {
+public:
+    void add(const Event& event) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        events_.push_back(event);
+    }
+    std::vector<Event> all() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return events_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<Event> events_;
+};
+
 class DisplayClient : public BnTvDisplayCB {
 public:
     ScopedAStatus notify(int32_t w, int32_t t, int32_t p1, int32_t p2, const std::string& message,
                          bool* handled) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        events.push_back({w, t, p1, p2});
+        log.add({w, t, p1, p2});
         *handled = true;
         return ScopedAStatus::ok();
     }
-    std::vector<Event> received() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return events;
-    }
-    std::mutex mutex;
-    std::vector<Event> events;
+    std::vector<Event> received() { return log.all(); }
+    EventLog log;
 };
 
 class PqClient : public BnTvPqCallback {
 public:
     ScopedAStatus onEvent(int32_t w, int32_t t, const TvPqCallbackParameter& p,
                           bool* handled) override {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            events.push_back({w, t, p.param1, p.param2 + p.param3});
-        }
+        log.add({w, t, p.param1, p.param2 + p.param3});
         if (removeItselfOnEvent) {
             bool removed = false;
             g_display_server->removeCallback(ref<ITvPqCallback>(), &removed);
@@ -60,12 +69,8 @@ public:
         *handled = true;
         return ScopedAStatus::ok();
     }
-    std::vector<Event> received() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return events;
-    }
-    std::mutex mutex;
-    std::vector<Event> events;
+    std::vector<Event> received() { return log.all(); }
+    EventLog log;
     bool removeItselfOnEvent = false;
     std::atomic<bool> removedInside{false};
 };
