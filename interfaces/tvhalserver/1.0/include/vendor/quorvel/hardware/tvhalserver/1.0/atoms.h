@@ -1,6 +1,6 @@
 // The wire atoms of the package: one tag type per way a value can travel. The operation tables
 // name their argument and result types with these tags; the marshalling templates are
-// specialised once per tag, so every operation's shape comes from its table row.
+// written once per tag, so every operation's shape comes from its table row.
 #pragma once
 
 #include <cstddef>
@@ -102,6 +102,19 @@ template <class S>
 struct HalName<Struct<S>> {
     static constexpr const char* kValue = TypeName<S>::kValue;
 };
+
+// Interfaces travel as binders; sending one starts the process's binder thread pool.
+template <class Atom>
+struct IsInterface : std::false_type {};
+template <>
+struct IsInterface<Callback> : std::true_type {};
+template <>
+struct IsInterface<AudioCallback> : std::true_type {};
+
+template <class L>
+struct HasInterface;
+template <class... A>
+struct HasInterface<List<A...>> : std::bool_constant<(IsInterface<A>::value || ...)> {};
 
 // How an operation hands back its results; Oneway sends and reads nothing back.
 enum class ResultKind { Void, Int32, Bool, Callback, Oneway };
