@@ -63,7 +63,7 @@ endfunction()
 # tvhost_add_subdirectories([EXCLUDE name...]): adds every child folder that has a CMakeLists.txt.
 function(tvhost_add_subdirectories)
   cmake_parse_arguments(S "" "" "EXCLUDE" ${ARGN})
-  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  file(GLOB children CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
   list(SORT children)
   foreach(child IN LISTS children)
     get_filename_component(dir ${child} DIRECTORY)

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -101,6 +102,29 @@ void clearVolatile() {
     for (const auto& [name, value] : list()) {
         if (!startsWith(name, "persist.")) unlink((storeDir() + "/" + name).c_str());
     }
+}
+
+int parseBool(const std::string& value) {
+    static const char* const kTrue[] = {"1", "y", "yes", "on", "true"};
+    static const char* const kFalse[] = {"0", "n", "no", "off", "false"};
+    for (const char* t : kTrue) {
+        if (value == t) return 1;
+    }
+    for (const char* f : kFalse) {
+        if (value == f) return 0;
+    }
+    return -1;
+}
+
+bool parseInteger(const std::string& value, long long minimum, long long maximum, long long* out) {
+    if (value.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long parsed = strtoll(value.c_str(), &end, 0);
+    if (errno != 0 || end == value.c_str() || *end != '\0') return false;
+    if (parsed < minimum || parsed > maximum) return false;
+    *out = parsed;
+    return true;
 }
 
 }  // namespace tvhost::props

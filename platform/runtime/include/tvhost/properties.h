@@ -22,4 +22,12 @@ std::vector<std::pair<std::string, std::string>> list();
 // Drops every property that is not "persist.": what a restart of the host run forgets.
 void clearVolatile();
 
+// Reading values: 1 for "1", "y", "yes", "on", "true"; 0 for "0", "n", "no", "off", "false";
+// -1 for anything else.
+int parseBool(const std::string& value);
+
+// Decimal, or hexadecimal with "0x", or octal with "0"; false when malformed or outside
+// [minimum, maximum].
+bool parseInteger(const std::string& value, long long minimum, long long maximum, long long* out);
+
 }  // namespace tvhost::props

@@ -1,0 +1,270 @@
+// Client lists: add, remove, death and fan-out.
+#define LOG_TAG "ZepDisplayServer"
+
+#include "callback_lists.h"
+
+#include <log/log.h>
+
+#include "TvDisplayManagerServer.h"
+#include "constant_options.h"
+#include "TvPqManager.h"
+
+namespace ztv {
+
+using ::aidl::com::zep::tv::display::ITvDisplayCB;
+using ::aidl::com::zep::tv::pq::ITvPqCallback;
+using ::aidl::com::zep::tv::pq::TvPqCallbackParameter;
+
+namespace {
+// Lists whose clients hold no option.
+constexpr int kNoOption = -1;
+}  // namespace
+
+struct PqListTraits {
+    static constexpr const char* kTypeName = "pq_callback_list";
+    static constexpr const char* kAddName = "addCallback";
+    static constexpr bool kLogsLength = false;
+    static constexpr const char* kDeathLine = "pq_callback_list client diead =%p\n";
+    static constexpr int kOption = kNoOption;
+    static pq_callback_list& list() { return g_display_server->mPqCallbackList; }
+};
+struct DisplayListTraits {
+    static constexpr const char* kTypeName = "display_callback_list";
+    static constexpr const char* kAddName = "setDisplayCallback";
+    static constexpr bool kLogsLength = false;
+    static constexpr const char* kDeathLine = "display_callback_list client diead =%p\n";
+    static constexpr int kOption = kNoOption;
+    static display_callback_list& list() { return g_display_server->mDisplayCallbackList; }
+};
+struct DdcListTraits {
+    static constexpr const char* kTypeName = "ddc_callback_list";
+    static constexpr const char* kAddName = "addCallback";
+    static constexpr bool kLogsLength = false;
+    static constexpr const char* kDeathLine = "ddc_callback_list client diead =%p\n";
+    static constexpr int kOption = kNoOption;
+    static ddc_callback_list& list() { return g_display_server->mDdcCallbackList; }
+};
+struct BacklightListTraits {
+    static constexpr const char* kTypeName = "backlight_constant_list";
+    static constexpr const char* kAddName = "addCallback";
+    static constexpr bool kLogsLength = true;
+    static constexpr const char* kDeathLine = "pq_callback_list client died =%p\n";
+    static constexpr int kOption = kBacklightConstantOption;
+    static backlight_constant_list& list() { return g_display_server->mBacklightConstantList; }
+};
+struct MuteListTraits {
+    static constexpr const char* kTypeName = "mute_constant_list";
+    static constexpr const char* kAddName = "addCallback";
+    static constexpr bool kLogsLength = true;
+    static constexpr const char* kDeathLine = "pq_callback_list client died =%p\n";
+    static constexpr int kOption = kMuteConstantOption;
+    static mute_constant_list& list() { return g_display_server->mMuteConstantList; }
+};
+
+namespace {
+class Lock {
+public:
+    explicit Lock(pthread_mutex_t* mutex) : mutex_(mutex) { pthread_mutex_lock(mutex_); }
+    ~Lock() { pthread_mutex_unlock(mutex_); }
+
+private:
+    pthread_mutex_t* mutex_;
+};
+
+template <typename Callback>
+::ndk::SpAIBinder binderOf(const std::shared_ptr<Callback>& callback) {
+    return callback ? callback->asBinder() : ::ndk::SpAIBinder();
+}
+
+// The same client: the same local object, or proxies of the same binder.
+template <typename Callback>
+bool sameClient(const std::shared_ptr<Callback>& a, const std::shared_ptr<Callback>& b) {
+    if (a == nullptr || b == nullptr) return false;
+    if (a == b) return true;
+    ::ndk::SpAIBinder binderA = a->asBinder();
+    ::ndk::SpAIBinder binderB = b->asBinder();
+    return binderA.get() != nullptr && binderA.get() == binderB.get();
+}
+}  // namespace
+
+template <typename Callback, typename Traits>
+CallbackList<Callback, Traits>::CallbackList() {
+    pthread_mutex_init(&mMutex, nullptr);
+    ALOGI("%s %d init", Traits::kTypeName, __LINE__);
+    mCallbackList = nullptr;
+    mRecipient = AIBinder_DeathRecipient_new(OnBinderDeath);
+}
+
+template <typename Callback, typename Traits>
+CallbackList<Callback, Traits>::~CallbackList() {
+    // The server lives until the process ends; what it still holds then is released cleanly.
+    {
+        Lock lock(&mMutex);
+        while (mCallbackList != nullptr) unlinkLocked(nullptr, mCallbackList);
+    }
+    AIBinder_DeathRecipient_delete(mRecipient);
+    pthread_mutex_destroy(&mMutex);
+}
+
+template <typename Callback, typename Traits>
+size_t CallbackList<Callback, Traits>::lengthLocked() const {
+    size_t count = 0;
+    for (Node* node = mCallbackList; node != nullptr; node = node->next) ++count;
+    return count;
+}
+
+template <typename Callback, typename Traits>
+size_t CallbackList<Callback, Traits>::length() {
+    Lock lock(&mMutex);
+    return lengthLocked();
+}
+
+template <typename Callback, typename Traits>
+bool CallbackList<Callback, Traits>::addCallback(const std::shared_ptr<Callback>& remoteCallback) {
+    if (remoteCallback == nullptr) {
+        ALOGI("%s %d remoteCallback is null", Traits::kAddName, __LINE__);
+        return false;
+    }
+    Lock lock(&mMutex);
+    Node* currCallback = new Node{remoteCallback, nullptr};
+    ::ndk::SpAIBinder binder = binderOf(remoteCallback);
+    if (Traits::kLogsLength) {
+        ALOGI("%s %d asBinder=%d mRecipient=%d currCallback=%d\n", "addCallback", __LINE__,
+              int(reinterpret_cast<uintptr_t>(binder.get())),
+              int(reinterpret_cast<uintptr_t>(mRecipient)),
+              int(reinterpret_cast<uintptr_t>(currCallback)));
+    }
+    (void)AIBinder_linkToDeath(binder.get(), mRecipient, currCallback);
+    currCallback->next = mCallbackList;
+    mCallbackList = currCallback;
+    if (Traits::kLogsLength) {
+        ALOGI("%s %d mCallbackList length is %d\n", "addCallback", __LINE__, int(lengthLocked()));
+    }
+    return true;
+}
+
+template <typename Callback, typename Traits>
+void CallbackList<Callback, Traits>::unlinkLocked(Node* previous, Node* node) {
+    (previous ? previous->next : mCallbackList) = node->next;
+    (void)AIBinder_unlinkToDeath(binderOf(node->callback).get(), mRecipient, node);
+    node->callback.reset();
+    delete node;
+}
+
+template <typename Callback, typename Traits>
+bool CallbackList<Callback, Traits>::removeCallback(const std::shared_ptr<Callback>& remoteCallback) {
+    if (mCallbackList == nullptr) return false;
+    Lock lock(&mMutex);
+    Node* previous = nullptr;
+    for (Node* node = mCallbackList; node != nullptr; previous = node, node = node->next) {
+        if (sameClient(node->callback, remoteCallback)) {
+            unlinkLocked(previous, node);
+            if (Traits::kLogsLength) {
+                ALOGI("%s %d mCallbackList length is %d\n", "removeCallback", __LINE__,
+                      int(lengthLocked()));
+            }
+            return true;
+        }
+    }
+    if (Traits::kLogsLength) {
+        ALOGI("%s %d mCallbackList length is %d\n", "removeCallback", __LINE__, int(lengthLocked()));
+    }
+    return false;
+}
+
+template <typename Callback, typename Traits>
+bool CallbackList<Callback, Traits>::removeEntry(void* cookie) {
+    if (mCallbackList == nullptr) return false;
+    Lock lock(&mMutex);
+    // The cookie is only compared, never followed, until it is found in the list.
+    Node* previous = nullptr;
+    for (Node* node = mCallbackList; node != nullptr; previous = node, node = node->next) {
+        if (node == cookie) {
+            unlinkLocked(previous, node);
+            if (Traits::kLogsLength) {
+                ALOGI("%s %d mCallbackList length is %d\n", "removeCallback", __LINE__,
+                      int(lengthLocked()));
+            }
+            return true;
+        }
+    }
+    if (Traits::kLogsLength) {
+        ALOGI("%s %d mCallbackList length is %d\n", "removeCallback", __LINE__, int(lengthLocked()));
+    }
+    return false;
+}
+
+template <typename Callback, typename Traits>
+void CallbackList<Callback, Traits>::OnBinderDeath(void* cookie) {
+    if (cookie != nullptr) {
+        Traits::list().removeEntry(cookie);
+        if (Traits::kOption != kNoOption) {
+            TvPqManager::GetInstance()->setOption(kConstantOptionGroup, Traits::kOption, "0");
+        }
+    }
+    ALOGI(Traits::kDeathLine, cookie);
+}
+
+template <typename Callback, typename Traits>
+std::vector<std::shared_ptr<Callback>> CallbackList<Callback, Traits>::snapshot() {
+    Lock lock(&mMutex);
+    std::vector<std::shared_ptr<Callback>> callbacks;
+    for (Node* node = mCallbackList; node != nullptr; node = node->next) {
+        callbacks.push_back(node->callback);
+    }
+    return callbacks;
+}
+
+bool executeDisplayCallback(display_callback_list& list, int32_t windowID, int32_t eventType,
+                            int32_t param1, int32_t param2, const std::string& message) {
+    ALOGI(" %s %d windowID=%d eventType=%d param1=%d", "executeDisplayCallback", __LINE__,
+          windowID, eventType, param1);
+    std::vector<std::shared_ptr<ITvDisplayCB>> callbacks = list.snapshot();
+    if (callbacks.empty()) {
+        ALOGI("mCallbackList is NULL!!! return");
+        return true;
+    }
+    for (const auto& callback : callbacks) {
+        bool handled = false;
+        (void)callback->notify(windowID, eventType, param1, param2, message, &handled);
+    }
+    return true;
+}
+
+namespace {
+template <typename List>
+bool fanOutPqEvent(List& list, int32_t windowID, int32_t eventType, int32_t param1) {
+    ALOGI(" %s %d windowID=%d eventType=%d param1=%d", "executeCallback", __LINE__, windowID,
+          eventType, param1);
+    std::vector<std::shared_ptr<ITvPqCallback>> callbacks = list.snapshot();
+    if (callbacks.empty()) {
+        ALOGI("%s %d mCallbackList is null!!! return", "executeCallback", __LINE__);
+        return true;
+    }
+    TvPqCallbackParameter parameter;
+    parameter.param1 = param1;
+    parameter.param2 = 0;
+    parameter.param3 = 0;
+    for (const auto& callback : callbacks) {
+        bool handled = false;
+        (void)callback->onEvent(windowID, eventType, parameter, &handled);
+    }
+    return true;
+}
+}  // namespace
+
+bool executeCallback(pq_callback_list& list, int32_t windowID, int32_t eventType, int32_t param1) {
+    return fanOutPqEvent(list, windowID, eventType, param1);
+}
+
+bool executeCallback(ddc_callback_list& list, int32_t windowID, int32_t eventType, int32_t param1) {
+    return fanOutPqEvent(list, windowID, eventType, param1);
+}
+
+template class CallbackList<ITvPqCallback, PqListTraits>;
+template class CallbackList<ITvDisplayCB, DisplayListTraits>;
+template class CallbackList<ITvPqCallback, DdcListTraits>;
+template class CallbackList<ITvPqCallback, BacklightListTraits>;
+template class CallbackList<ITvPqCallback, MuteListTraits>;
+
+}  // namespace ztv

@@ -1,0 +1,18 @@
+// BsTvhalAudioCallback: the passthrough wrapper of ITvhalAudioCallback.
+#pragma once
+
+#include <vendor/quorvel/hardware/tvhalserver/1.0/class_shapes.h>
+
+namespace vendor {
+namespace quorvel {
+namespace hardware {
+namespace tvhalserver {
+namespace V1_0 {
+
+TVHAL_PASSTHROUGH_CLASS(BsTvhalAudioCallback, ITvhalAudioCallback, TVHAL_AUDIO_CALLBACK_OPERATIONS)
+
+}  // namespace V1_0
+}  // namespace tvhalserver
+}  // namespace hardware
+}  // namespace quorvel
+}  // namespace vendor

@@ -1,0 +1,47 @@
+// Per interface of the package: its class, its instrumentation name and the log tag of its stub's
+// fatal checks. The generic proxy, stub and wrapper code looks these up by the table's tag.
+#pragma once
+
+#include <vendor/quorvel/hardware/tvhalserver/1.0/ITvhalAudioCallback.h>
+#include <vendor/quorvel/hardware/tvhalserver/1.0/ITvhalCallback.h>
+#include <vendor/quorvel/hardware/tvhalserver/1.0/ITvhalServer.h>
+
+namespace vendor {
+namespace quorvel {
+namespace hardware {
+namespace tvhalserver {
+namespace V1_0 {
+
+template <class Tag>
+struct Family;
+
+template <>
+struct Family<ServerTag> {
+    using Interface = ITvhalServer;
+    static constexpr const char* kName = "ITvhalServer";
+    static constexpr const char* kLogTag = "vendor.quorvel.hardware.tvhalserver@1.0::TvhalServer";
+};
+
+template <>
+struct Family<CallbackTag> {
+    using Interface = ITvhalCallback;
+    static constexpr const char* kName = "ITvhalCallback";
+    static constexpr const char* kLogTag = "vendor.quorvel.hardware.tvhalserver@1.0::TvhalCallback";
+};
+
+template <>
+struct Family<AudioCallbackTag> {
+    using Interface = ITvhalAudioCallback;
+    static constexpr const char* kName = "ITvhalAudioCallback";
+    static constexpr const char* kLogTag =
+            "vendor.quorvel.hardware.tvhalserver@1.0::TvhalAudioCallback";
+};
+
+// Ends the process with a message under the given tag; for contract breaks of an implementation.
+[[noreturn]] void fatal(const char* tag, const std::string& message);
+
+}  // namespace V1_0
+}  // namespace tvhalserver
+}  // namespace hardware
+}  // namespace quorvel
+}  // namespace vendor

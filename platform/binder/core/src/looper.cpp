@@ -1,0 +1,255 @@
+// Binder threads and calls: the pool that serves incoming calls and death notices, and the
+// calling side, which serves calls nested into its own wait on the waiting thread.
+#include "process_impl.h"
+
+#include <cstdio>
+
+#include <pthread.h>
+#include <sys/epoll.h>
+
+namespace tvhost::ipc {
+
+namespace {
+
+void armOneShot(int epoll, int fd, int op) {
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    ev.data.fd = fd;
+    epoll_ctl(epoll, op, fd, &ev);
+}
+
+}  // namespace
+
+std::shared_ptr<Connection> ProcessImpl::routeTo(const std::shared_ptr<Peer>& peer, bool oneway,
+                                                 bool* stacked) {
+    ThreadState& thread = ThreadState::self();
+    // A call back into a process that is waiting on this thread goes down the connection it
+    // waits on, so that its waiting thread serves it. Oneway calls queue like any other.
+    if (!oneway) {
+        for (auto it = thread.serving.rbegin(); it != thread.serving.rend(); ++it) {
+            if ((*it)->peer == peer->endpoint) {
+                *stacked = true;
+                return *it;
+            }
+        }
+    }
+    *stacked = false;
+    auto found = thread.outgoing.find(peer->endpoint);
+    if (found != thread.outgoing.end()) {
+        if (found->second.peer == peer) return found->second.connection;
+        thread.outgoing.erase(found);  // to an earlier process under the same name
+    }
+    auto connection = std::make_shared<Connection>();
+    connection->fd.reset(wire::connectEndpoint(peer->endpoint));
+    connection->peer = peer->endpoint;
+    if (!connection->fd.ok() ||
+        !wire::peerCredentials(connection->fd.get(), &connection->pid, &connection->uid) ||
+        !wire::sendHello(connection->fd.get(), wire::ConnectionKind::Call, mEndpoint)) {
+        return nullptr;
+    }
+    thread.outgoing[peer->endpoint] = {peer, connection};
+    return connection;
+}
+
+int32_t ProcessImpl::call(const std::shared_ptr<Peer>& peer, uint64_t node, uint32_t code,
+                          Message& data, Message* reply, uint32_t flags) {
+    ensureStarted();
+    const bool oneway = (flags & kFlagOneway) != 0;
+    bool stacked = false;
+    std::shared_ptr<Connection> connection = routeTo(peer, oneway, &stacked);
+    if (connection == nullptr) return kDeadObject;
+    auto drop = [&] {
+        if (!stacked) ThreadState::self().outgoing.erase(peer->endpoint);
+    };
+    wire::Frame frame;
+    int32_t status = encode(data, peer->endpoint, &frame);
+    if (status != kOk) return status;
+    frame.header.type = static_cast<uint8_t>(wire::FrameType::Transaction);
+    frame.header.node = node;
+    frame.header.code = code;
+    frame.header.flags = flags;
+    if (!wire::writeFrame(connection->fd.get(), frame)) {
+        drop();
+        return kDeadObject;
+    }
+    if (oneway) return kOk;
+    for (;;) {
+        wire::Frame in;
+        if (wire::readFrame(connection->fd.get(), &in) != wire::ReadResult::Ok) {
+            drop();
+            return kDeadObject;
+        }
+        auto type = static_cast<wire::FrameType>(in.header.type);
+        if (type == wire::FrameType::Transaction) {
+            serveFrame(connection, in);  // nested: the called process calls back
+            continue;
+        }
+        if (type != wire::FrameType::Reply) {
+            drop();
+            return kFailedTransaction;
+        }
+        if (in.header.status != kOk) {
+            if (reply != nullptr) reply->clear();
+            return in.header.status;
+        }
+        if (reply == nullptr) return kOk;
+        return decode(in, peer->endpoint, reply) == kOk ? kOk : kFailedTransaction;
+    }
+}
+
+void ProcessImpl::serveFrame(const std::shared_ptr<Connection>& connection, wire::Frame& frame) {
+    const wire::Header header = frame.header;
+    const bool oneway = (header.flags & kFlagOneway) != 0;
+    NodeRef node = header.node == 0 ? NodeRef(mContext) : mExports.lookup(header.node);
+    Message data;
+    Message reply;
+    int32_t status = decode(frame, connection->peer, &data);
+    if (status == kOk && !node) status = kDeadObject;
+    if (status == kOk) {
+        ThreadState& thread = ThreadState::self();
+        CallingIdentity caller = std::exchange(thread.identity, {connection->pid, connection->uid});
+        if (!oneway) thread.serving.push_back(connection);
+        status = node.get()->onTransact(header.code, data, oneway ? nullptr : &reply, header.flags);
+        if (!oneway) thread.serving.pop_back();
+        thread.identity = caller;
+    }
+    if (oneway) return;
+    wire::Frame out;
+    if (status == kOk) status = encode(reply, connection->peer, &out);
+    if (status != kOk) out = wire::Frame{};
+    out.header.type = static_cast<uint8_t>(wire::FrameType::Reply);
+    out.header.status = status;
+    wire::writeFrame(connection->fd.get(), out);
+}
+
+void ProcessImpl::addCallConnection(std::shared_ptr<Connection> connection) {
+    std::lock_guard<std::mutex> lock(mLoopMutex);
+    int fd = connection->fd.get();
+    mCallConnections[fd] = std::move(connection);
+    armOneShot(mLoopEpoll.get(), fd, EPOLL_CTL_ADD);
+}
+
+void ProcessImpl::closeCallConnection(const std::shared_ptr<Connection>& connection) {
+    std::lock_guard<std::mutex> lock(mLoopMutex);
+    epoll_ctl(mLoopEpoll.get(), EPOLL_CTL_DEL, connection->fd.get(), nullptr);
+    mCallConnections.erase(connection->fd.get());
+}
+
+void ProcessImpl::serveLoop() {
+    mLoopers.fetch_add(1);
+    for (;;) {
+        mIdle.fetch_add(1);
+        epoll_event event{};
+        int n = epoll_wait(mLoopEpoll.get(), &event, 1, -1);
+        mIdle.fetch_sub(1);
+        if (n <= 0) continue;
+        if (event.data.fd == mDeathEvent.get()) {
+            uint64_t one;
+            if (read(mDeathEvent.get(), &one, sizeof one) != sizeof one) continue;
+            std::function<void()> notice;
+            {
+                std::lock_guard<std::mutex> lock(mLoopMutex);
+                if (mLoopNotices.empty()) continue;
+                notice = std::move(mLoopNotices.front());
+                mLoopNotices.pop_front();
+            }
+            notice();
+            continue;
+        }
+        std::shared_ptr<Connection> connection;
+        {
+            std::lock_guard<std::mutex> lock(mLoopMutex);
+            auto found = mCallConnections.find(event.data.fd);
+            if (found == mCallConnections.end()) continue;
+            connection = found->second;
+        }
+        maybeSpawn();
+        wire::Frame frame;
+        if (wire::readFrame(connection->fd.get(), &frame) != wire::ReadResult::Ok ||
+            frame.header.type != static_cast<uint8_t>(wire::FrameType::Transaction)) {
+            closeCallConnection(connection);  // a broken or lying peer loses only its connection
+            continue;
+        }
+        serveFrame(connection, frame);
+        armOneShot(mLoopEpoll.get(), connection->fd.get(), EPOLL_CTL_MOD);
+    }
+}
+
+void ProcessImpl::maybeSpawn() {
+    if (!mPoolStarted || mIdle.load() > 0) return;
+    size_t spawned = mSpawned.load();
+    while (spawned < mMaxThreads.load()) {
+        if (mSpawned.compare_exchange_weak(spawned, spawned + 1)) {
+            spawnLooper();
+            return;
+        }
+    }
+}
+
+void ProcessImpl::spawnLooper() {
+    static std::atomic<int> sequence{0};
+    int number = ++sequence;
+    std::thread([this, number] {
+        char name[16];
+        snprintf(name, sizeof name, "binder:%d_%X", static_cast<int>(getpid()) % 100000, number);
+        pthread_setname_np(pthread_self(), name);
+        serveLoop();
+    }).detach();
+}
+
+void ProcessImpl::setMaxThreads(size_t count) {
+    mMaxThreads = count;
+}
+
+size_t ProcessImpl::maxThreads() const {
+    return mMaxThreads;
+}
+
+void ProcessImpl::startThreadPool() {
+    ensureStarted();
+    if (!mPoolStarted.exchange(true)) spawnLooper();
+}
+
+void ProcessImpl::joinThreadPool() {
+    ensureStarted();
+    serveLoop();
+}
+
+void ProcessImpl::deliverDeaths(std::vector<std::function<void()>> notices) {
+    if (notices.empty()) return;
+    if (mLoopers.load() > 0) {
+        {
+            std::lock_guard<std::mutex> lock(mLoopMutex);
+            for (auto& notice : notices) mLoopNotices.push_back(std::move(notice));
+        }
+        uint64_t count = notices.size();
+        if (write(mDeathEvent.get(), &count, sizeof count) != sizeof count) {
+            perror("ipc: death notice");
+        }
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mNotifierMutex);
+    for (auto& notice : notices) mNotifierQueue.push_back(std::move(notice));
+    if (!mNotifierRunning) {
+        mNotifierRunning = true;
+        std::thread([this] {
+            pthread_setname_np(pthread_self(), "ipc-deaths");
+            notifierLoop();
+        }).detach();
+    }
+    mNotifierWake.notify_one();
+}
+
+void ProcessImpl::notifierLoop() {
+    std::unique_lock<std::mutex> lock(mNotifierMutex);
+    for (;;) {
+        mNotifierWake.wait(lock, [this] { return !mNotifierQueue.empty(); });
+        std::function<void()> notice = std::move(mNotifierQueue.front());
+        mNotifierQueue.pop_front();
+        lock.unlock();
+        notice();
+        lock.lock();
+    }
+}
+
+}  // namespace tvhost::ipc

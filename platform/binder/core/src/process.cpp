@@ -1,0 +1,345 @@
+// This process's endpoint and its monitor thread: accepts connections, reads control frames
+// (reference counts of exported nodes) and notices peers' deaths from their sockets.
+#include "process_impl.h"
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include <pthread.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <tvhost/runtime.h>
+
+namespace tvhost::ipc {
+
+namespace {
+
+enum WatchKind { kListen, kPending, kControlIn, kControlOut };
+
+std::string generatedEndpoint() {
+    std::random_device random;
+    char name[48];
+    snprintf(name, sizeof name, "p%d-%08x", static_cast<int>(getpid()), random());
+    return name;
+}
+
+// An endpoint named after a pid must belong to that pid, so a peer cannot speak for another.
+bool endpointMatchesPid(const std::string& name, pid_t pid) {
+    if (name.size() < 2 || name[0] != 'p' || name[1] < '0' || name[1] > '9') return true;
+    return std::strtol(name.c_str() + 1, nullptr, 10) == pid;
+}
+
+bool bindListener(const std::string& name, UniqueFd* out) {
+    std::string path = endpointPath(name);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.ok()) return false;
+    if (bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (errno != EADDRINUSE) return false;
+        int live = wire::connectEndpoint(name);
+        if (live >= 0) {
+            ::close(live);
+            return false;  // a running process serves this name
+        }
+        unlink(path.c_str());  // left by a process that is gone
+        if (bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
+    }
+    if (listen(fd.get(), 128) != 0) return false;
+    *out = std::move(fd);
+    return true;
+}
+
+std::string gOwnSocket;
+void removeOwnSocket() {
+    if (!gOwnSocket.empty()) unlink(gOwnSocket.c_str());
+}
+
+}  // namespace
+
+std::string endpointPath(const std::string& name) {
+    return runtimePath("binder/" + name);
+}
+
+Process& Process::self() {
+    return processImpl();
+}
+
+ProcessImpl& processImpl() {
+    // Never destroyed: binder threads run until the process ends.
+    static ProcessImpl* process = new ProcessImpl();
+    return *process;
+}
+
+ThreadState& ThreadState::self() {
+    thread_local ThreadState state;
+    return state;
+}
+
+CallingIdentity callingIdentity() {
+    return ThreadState::self().identity;
+}
+
+CallingIdentity setCallingIdentity(CallingIdentity identity) {
+    return std::exchange(ThreadState::self().identity, identity);
+}
+
+bool ProcessImpl::becomeWellKnown(const std::string& name, Node* context) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mStarted || !wire::validEndpointName(name)) return false;
+    makeDirs(runtimePath("binder"));
+    if (!bindListener(name, &mListen)) return false;
+    mEndpoint = name;
+    mContext = context;
+    if (context != nullptr) context->pin();  // node 0 lives as long as the process
+    return true;
+}
+
+void ProcessImpl::ensureStarted() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mStarted) return;
+    if (!mListen.ok()) {
+        makeDirs(runtimePath("binder"));
+        mEndpoint = generatedEndpoint();
+        if (!bindListener(mEndpoint, &mListen)) {
+            fprintf(stderr, "ipc: cannot listen on %s: %s\n", endpointPath(mEndpoint).c_str(),
+                    strerror(errno));
+            abort();
+        }
+    }
+    gOwnSocket = endpointPath(mEndpoint);
+    atexit(removeOwnSocket);
+    mMonitorEpoll.reset(epoll_create1(EPOLL_CLOEXEC));
+    mLoopEpoll.reset(epoll_create1(EPOLL_CLOEXEC));
+    mDeathEvent.reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE));
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = mDeathEvent.get();
+    epoll_ctl(mLoopEpoll.get(), EPOLL_CTL_ADD, mDeathEvent.get(), &ev);
+    mStarted = true;
+    watch(mListen.get(), kListen, nullptr);
+    std::thread([this] {
+        pthread_setname_np(pthread_self(), "ipc-monitor");
+        monitorLoop();
+    }).detach();
+}
+
+const std::string& ProcessImpl::endpoint() {
+    ensureStarted();
+    return mEndpoint;
+}
+
+void ProcessImpl::watch(int fd, int kind, std::shared_ptr<void> owner) {
+    mWatches[fd] = Watch{kind, std::move(owner)};
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP;
+    ev.data.fd = fd;
+    epoll_ctl(mMonitorEpoll.get(), EPOLL_CTL_ADD, fd, &ev);
+}
+
+void ProcessImpl::unwatch(int fd) {
+    epoll_ctl(mMonitorEpoll.get(), EPOLL_CTL_DEL, fd, nullptr);
+    mWatches.erase(fd);
+}
+
+void ProcessImpl::monitorLoop() {
+    for (;;) {
+        epoll_event events[16];
+        int n = epoll_wait(mMonitorEpoll.get(), events, 16, -1);
+        for (int i = 0; i < n; ++i) {
+            int fd = events[i].data.fd;
+            int kind;
+            std::shared_ptr<void> owner;
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                auto found = mWatches.find(fd);
+                if (found == mWatches.end()) continue;
+                kind = found->second.kind;
+                owner = found->second.owner;
+            }
+            switch (kind) {
+                case kListen: onAccepted(fd); break;
+                case kPending: onHello(fd); break;
+                case kControlIn: onControlFrame(fd); break;
+                case kControlOut: peerDied(std::static_pointer_cast<Peer>(owner)); break;
+            }
+        }
+    }
+}
+
+void ProcessImpl::onAccepted(int listenFd) {
+    int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    auto pending = std::make_shared<Connection>();
+    pending->fd.reset(fd);
+    std::lock_guard<std::mutex> lock(mMutex);
+    watch(fd, kPending, pending);
+}
+
+void ProcessImpl::onHello(int fd) {
+    std::shared_ptr<Connection> connection;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        auto found = mWatches.find(fd);
+        if (found == mWatches.end()) return;
+        connection = std::static_pointer_cast<Connection>(found->second.owner);
+        unwatch(fd);
+    }
+    wire::Frame hello;
+    if (wire::readFrame(fd, &hello) != wire::ReadResult::Ok ||
+        hello.header.type != static_cast<uint8_t>(wire::FrameType::Hello) || !hello.fds.empty()) {
+        return;  // dropping the connection closes it
+    }
+    std::string name(hello.data.begin(), hello.data.end());
+    if (!wire::validEndpointName(name) ||
+        !wire::peerCredentials(fd, &connection->pid, &connection->uid) ||
+        !endpointMatchesPid(name, connection->pid)) {
+        return;
+    }
+    connection->peer = name;
+    auto kind = static_cast<wire::ConnectionKind>(hello.header.code);
+    if (kind == wire::ConnectionKind::Call) {
+        addCallConnection(connection);
+    } else if (kind == wire::ConnectionKind::Control) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        watch(fd, kControlIn, connection);
+    }
+}
+
+void ProcessImpl::onControlFrame(int fd) {
+    std::shared_ptr<Connection> connection;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        auto found = mWatches.find(fd);
+        if (found == mWatches.end()) return;
+        connection = std::static_pointer_cast<Connection>(found->second.owner);
+    }
+    wire::Frame frame;
+    if (wire::readFrame(fd, &frame) != wire::ReadResult::Ok || !frame.fds.empty()) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        unwatch(fd);
+        return;
+    }
+    auto type = static_cast<wire::FrameType>(frame.header.type);
+    if (type == wire::FrameType::Release) {
+        mExports.release(frame.header.node, connection->peer, frame.header.code);
+    } else if (type == wire::FrameType::Acquire) {
+        std::string holder(frame.data.begin(), frame.data.end());
+        if (!wire::validEndpointName(holder) || holder == mEndpoint) return;
+        if (holder == connection->peer && frame.header.token != 0) {
+            mExports.transitAnnounced(frame.header.node, holder, frame.header.token);
+            return;
+        }
+        // Watch the new holder, so its references go when it dies.
+        std::shared_ptr<Peer> peer = ensurePeer(holder);
+        if (!peer->dead) mExports.credit(frame.header.node, holder, frame.header.code);
+    }
+}
+
+std::shared_ptr<Peer> ProcessImpl::ensurePeer(const std::string& endpoint) {
+    ensureStarted();
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto found = mPeers.find(endpoint);
+    if (found != mPeers.end() && !found->second->dead) return found->second;
+    auto peer = std::make_shared<Peer>();
+    peer->endpoint = endpoint;
+    int fd = wire::connectEndpoint(endpoint);
+    if (fd < 0 || !wire::peerCredentials(fd, &peer->pid, &peer->uid) ||
+        !wire::sendHello(fd, wire::ConnectionKind::Control, mEndpoint)) {
+        if (fd >= 0) ::close(fd);
+        peer->dead = true;
+        return peer;
+    }
+    peer->control.reset(fd);
+    mPeers[endpoint] = peer;
+    watch(fd, kControlOut, peer);
+    return peer;
+}
+
+void ProcessImpl::sendControl(const std::shared_ptr<Peer>& peer, wire::FrameType type,
+                              uint64_t node, uint32_t count, const std::string& holder,
+                              uint64_t token) {
+    if (peer->dead || count == 0) return;
+    wire::Frame frame;
+    frame.header.type = static_cast<uint8_t>(type);
+    frame.header.node = node;
+    frame.header.code = count;
+    frame.header.token = token;
+    frame.data.assign(holder.begin(), holder.end());
+    std::lock_guard<std::mutex> lock(peer->writeMutex);
+    if (peer->control.ok()) wire::writeFrame(peer->control.get(), frame);
+}
+
+void ProcessImpl::peerDied(const std::shared_ptr<Peer>& peer) {
+    // Remotes are released outside the lock: their destructor takes it.
+    std::vector<std::shared_ptr<RemoteNode>> remotes;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (peer->dead.exchange(true)) return;
+        auto found = mPeers.find(peer->endpoint);
+        if (found != mPeers.end() && found->second == peer) mPeers.erase(found);
+        unwatch(peer->control.get());
+        for (auto& [key, weak] : mRemotes) {
+            if (key.first == peer->endpoint) remotes.push_back(weak.lock());
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(peer->writeMutex);
+        peer->control.reset();
+    }
+    mExports.holderDied(peer->endpoint);
+    std::vector<std::function<void()>> notices;
+    for (auto& remote : remotes) {
+        if (remote != nullptr && remote->peer() == peer) remote->died(&notices);
+    }
+    remotes.clear();  // a released remote of a dead peer sends nothing
+    deliverDeaths(std::move(notices));
+}
+
+std::shared_ptr<RemoteNode> ProcessImpl::remoteFor(const std::string& endpoint, uint64_t id,
+                                                   bool counted) {
+    std::shared_ptr<Peer> peer = ensurePeer(endpoint);
+    std::shared_ptr<RemoteNode> remote;
+    std::shared_ptr<RemoteNode> stale;  // released outside the lock: its destructor takes it
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        auto& slot = mRemotes[{endpoint, id}];
+        remote = slot.lock();
+        if (remote == nullptr || remote->peer() != peer) {
+            stale = std::move(remote);
+            remote = std::make_shared<RemoteNode>(*this, peer, id);
+            slot = remote;
+        }
+    }
+    if (counted) remote->addAcquired();
+    if (peer->dead) {
+        std::vector<std::function<void()>> none;
+        remote->died(&none);
+    }
+    return remote;
+}
+
+void ProcessImpl::forgetRemote(const std::string& endpoint, uint64_t id, const RemoteNode* remote) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto found = mRemotes.find({endpoint, id});
+    if (found != mRemotes.end() && found->second.expired()) mRemotes.erase(found);
+}
+
+std::shared_ptr<Remote> ProcessImpl::wellKnown(const std::string& name) {
+    if (!wire::validEndpointName(name)) return nullptr;
+    std::shared_ptr<RemoteNode> remote = remoteFor(name, 0, false);
+    return remote->isAlive() ? remote : nullptr;
+}
+
+std::shared_ptr<Remote> ProcessImpl::loopback(Node* node) {
+    ensureStarted();
+    return std::make_shared<LoopbackRemote>(*this, node);
+}
+
+}  // namespace tvhost::ipc

@@ -1,0 +1,193 @@
+// The transport's process state, shared by its parts: endpoint and monitor (process.cpp), the
+// binder threads (looper.cpp), marshalling (codec.cpp) and references to remote nodes (remote.cpp).
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <tvhost/ipc/process.h>
+#include <tvhost/ipc/status.h>
+
+#include "exports.h"
+#include "wire.h"
+
+namespace tvhost::ipc {
+
+// One socket to a peer process carrying calls (both ways, for nested calls) or control frames.
+struct Connection {
+    UniqueFd fd;
+    std::string peer;  // the other side's endpoint name
+    pid_t pid = 0;
+    uid_t uid = 0;
+};
+
+// What this process knows of another one. Its own control connection to the peer is watched for
+// hang-up, which is how the peer's death is noticed.
+struct Peer {
+    std::string endpoint;
+    UniqueFd control;
+    std::mutex writeMutex;
+    std::atomic<bool> dead{false};
+    pid_t pid = 0;
+    uid_t uid = 0;
+};
+
+class RemoteNode;
+
+class ProcessImpl : public Process {
+  public:
+    bool becomeWellKnown(const std::string& name, Node* context) override;
+    std::shared_ptr<Remote> wellKnown(const std::string& name) override;
+    std::shared_ptr<Remote> loopback(Node* node) override;
+    void setMaxThreads(size_t count) override;
+    size_t maxThreads() const override;
+    void startThreadPool() override;
+    void joinThreadPool() override;
+    const std::string& endpoint() override;
+
+    // process.cpp
+    void ensureStarted();
+    std::shared_ptr<Peer> ensurePeer(const std::string& endpoint);
+    void sendControl(const std::shared_ptr<Peer>& peer, wire::FrameType type, uint64_t node,
+                     uint32_t count, const std::string& holder, uint64_t token = 0);
+    uint64_t nextTransitToken();
+    void forgetRemote(const std::string& endpoint, uint64_t id, const RemoteNode* remote);
+
+    // codec.cpp: `dest` is the endpoint the frame goes to, `sender` the one it came from.
+    int32_t encode(const Message& message, const std::string& dest, wire::Frame* frame);
+    int32_t decode(wire::Frame& frame, const std::string& sender, Message* message);
+
+    // looper.cpp
+    int32_t call(const std::shared_ptr<Peer>& peer, uint64_t node, uint32_t code, Message& data,
+                 Message* reply, uint32_t flags);
+    void addCallConnection(std::shared_ptr<Connection> connection);
+    void deliverDeaths(std::vector<std::function<void()>> notices);
+
+  private:
+    // process.cpp
+    void monitorLoop();
+    void onAccepted(int fd);
+    void onHello(int fd);
+    void onControlFrame(int fd);
+    void peerDied(const std::shared_ptr<Peer>& peer);
+    void watch(int fd, int kind, std::shared_ptr<void> owner);
+    void unwatch(int fd);
+    std::shared_ptr<RemoteNode> remoteFor(const std::string& endpoint, uint64_t id, bool counted);
+
+    // looper.cpp
+    void serveLoop();
+    void serveFrame(const std::shared_ptr<Connection>& connection, wire::Frame& frame);
+    std::shared_ptr<Connection> routeTo(const std::shared_ptr<Peer>& peer, bool oneway, bool* stacked);
+    void closeCallConnection(const std::shared_ptr<Connection>& connection);
+    void maybeSpawn();
+    void spawnLooper();
+    void notifierLoop();
+
+    friend class RemoteNode;
+    friend class LoopbackRemote;
+
+    std::mutex mMutex;  // endpoint set-up, peers, remotes, monitor watches
+    bool mStarted = false;
+    std::string mEndpoint;
+    Node* mContext = nullptr;
+    UniqueFd mListen;
+    UniqueFd mMonitorEpoll;
+    struct Watch {
+        int kind;
+        std::shared_ptr<void> owner;
+    };
+    std::map<int, Watch> mWatches;
+    std::map<std::string, std::shared_ptr<Peer>> mPeers;
+    std::map<std::pair<std::string, uint64_t>, std::weak_ptr<RemoteNode>> mRemotes;
+    Exports mExports;
+
+    // Binder threads.
+    UniqueFd mLoopEpoll;
+    UniqueFd mDeathEvent;
+    std::mutex mLoopMutex;
+    std::map<int, std::shared_ptr<Connection>> mCallConnections;
+    std::deque<std::function<void()>> mLoopNotices;
+    std::atomic<size_t> mMaxThreads{15};
+    std::atomic<size_t> mSpawned{0};
+    std::atomic<size_t> mLoopers{0};
+    std::atomic<size_t> mIdle{0};
+    std::atomic<bool> mPoolStarted{false};
+
+    // Death notices for a process that serves no pool.
+    std::mutex mNotifierMutex;
+    std::condition_variable mNotifierWake;
+    std::deque<std::function<void()>> mNotifierQueue;
+    bool mNotifierRunning = false;
+};
+
+ProcessImpl& processImpl();
+
+// A node of another process.
+class RemoteNode : public Remote {
+  public:
+    RemoteNode(ProcessImpl& process, std::shared_ptr<Peer> peer, uint64_t id)
+        : mProcess(process), mPeer(std::move(peer)), mId(id) {}
+    ~RemoteNode() override;
+
+    int32_t transact(uint32_t code, Message& data, Message* reply, uint32_t flags) override;
+    bool isAlive() const override;
+    int32_t linkToDeath(const std::shared_ptr<DeathRecipient>& recipient) override;
+    int32_t unlinkToDeath(const std::shared_ptr<DeathRecipient>& recipient) override;
+    const std::string& endpoint() const override { return mPeer->endpoint; }
+    pid_t pid() const override { return mPeer->pid; }
+
+    uint64_t id() const { return mId; }
+    const std::shared_ptr<Peer>& peer() const { return mPeer; }
+    void addAcquired() { mAcquired.fetch_add(1); }
+    // Marks it dead and hands out the notices it owes.
+    void died(std::vector<std::function<void()>>* notices);
+
+  private:
+    ProcessImpl& mProcess;
+    std::shared_ptr<Peer> mPeer;
+    uint64_t mId;
+    std::atomic<uint32_t> mAcquired{0};  // references the owner counts for this process
+    mutable std::mutex mMutex;
+    bool mDied = false;
+    std::vector<std::shared_ptr<DeathRecipient>> mRecipients;
+};
+
+// A node of this process reached through the whole marshalling path.
+class LoopbackRemote : public Remote {
+  public:
+    LoopbackRemote(ProcessImpl& process, Node* node) : mProcess(process), mNode(node) {}
+
+    int32_t transact(uint32_t code, Message& data, Message* reply, uint32_t flags) override;
+    bool isAlive() const override { return true; }
+    int32_t linkToDeath(const std::shared_ptr<DeathRecipient>&) override { return kOk; }
+    int32_t unlinkToDeath(const std::shared_ptr<DeathRecipient>&) override { return kOk; }
+    const std::string& endpoint() const override { return mProcess.endpoint(); }
+    pid_t pid() const override { return getpid(); }
+    Node* node() const { return mNode.get(); }
+
+  private:
+    ProcessImpl& mProcess;
+    NodeRef mNode;
+};
+
+// Per-thread state: the caller being served and the calls this thread serves, innermost last.
+struct ThreadState {
+    CallingIdentity identity{getpid(), getuid()};
+    std::vector<std::shared_ptr<Connection>> serving;  // two-way calls in progress
+    struct Outgoing {
+        std::shared_ptr<Peer> peer;  // the process instance the connection reached
+        std::shared_ptr<Connection> connection;
+    };
+    std::map<std::string, Outgoing> outgoing;
+    static ThreadState& self();
+};
+
+}  // namespace tvhost::ipc

@@ -1,0 +1,189 @@
+// Socket I/O of the transport's frames.
+#include "wire.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <tvhost/ipc/process.h>
+#include <tvhost/ipc/status.h>
+
+namespace tvhost::ipc::wire {
+
+namespace {
+
+// Time a peer gets to deliver the rest of a frame once its header has started to arrive.
+constexpr int kFrameBodyTimeoutMs = 5000;
+
+bool waitReadable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    for (;;) {
+        int n = poll(&p, 1, kFrameBodyTimeoutMs);
+        if (n > 0) return true;
+        if (n == 0) return false;
+        if (errno != EINTR) return false;
+    }
+}
+
+// Reads exactly `size` bytes, collecting any descriptors that ride on them.
+ReadResult readExact(int fd, void* buffer, size_t size, std::vector<UniqueFd>* fds, bool first) {
+    auto* out = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < size) {
+        if (!(first && done == 0) && !waitReadable(fd)) return ReadResult::Malformed;
+        iovec iov{out + done, size - done};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxTransactionFds)];
+        msghdr msg{};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        ssize_t n = recvmsg(fd, &msg, MSG_CMSG_CLOEXEC);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return done == 0 && first ? ReadResult::Closed : ReadResult::Malformed;
+        }
+        if (n == 0) return done == 0 && first ? ReadResult::Closed : ReadResult::Malformed;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+            size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            const auto* received = reinterpret_cast<const int*>(CMSG_DATA(c));
+            for (size_t i = 0; i < count; ++i) {
+                int received_fd;
+                memcpy(&received_fd, received + i, sizeof received_fd);
+                if (fds != nullptr) {
+                    fds->emplace_back(received_fd);
+                } else {
+                    ::close(received_fd);
+                }
+            }
+        }
+        if (msg.msg_flags & MSG_CTRUNC) return ReadResult::Malformed;
+        done += static_cast<size_t>(n);
+    }
+    return ReadResult::Ok;
+}
+
+}  // namespace
+
+bool validEndpointName(const std::string& name) {
+    if (name.empty() || name.size() > kMaxEndpointName || name[0] == '.') return false;
+    for (char c : name) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '_' || c == '-' || c == '.';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool writeFrame(int fd, const Frame& frame) {
+    Header header = frame.header;
+    header.dataSize = static_cast<uint32_t>(frame.data.size());
+    header.tableSize = static_cast<uint32_t>(frame.table.size());
+    header.fdCount = static_cast<uint32_t>(frame.outFds.size());
+    iovec iov[3] = {{&header, sizeof header},
+                    {const_cast<uint8_t*>(frame.data.data()), frame.data.size()},
+                    {const_cast<uint8_t*>(frame.table.data()), frame.table.size()}};
+    size_t total = sizeof header + frame.data.size() + frame.table.size();
+
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxTransactionFds)];
+    msghdr msg{};
+    msg.msg_iov = iov;
+    msg.msg_iovlen = 3;
+    if (!frame.outFds.empty()) {
+        size_t bytes = sizeof(int) * frame.outFds.size();
+        msg.msg_control = control;
+        msg.msg_controllen = CMSG_SPACE(bytes);
+        cmsghdr* c = CMSG_FIRSTHDR(&msg);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(bytes);
+        memcpy(CMSG_DATA(c), frame.outFds.data(), bytes);
+    }
+    size_t sent = 0;
+    while (sent < total) {
+        ssize_t n = sendmsg(fd, &msg, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        sent += static_cast<size_t>(n);
+        // Descriptors went with the first bytes; move the iovecs past what was sent.
+        msg.msg_control = nullptr;
+        msg.msg_controllen = 0;
+        size_t skip = static_cast<size_t>(n);
+        while (msg.msg_iovlen > 0 && skip >= msg.msg_iov[0].iov_len) {
+            skip -= msg.msg_iov[0].iov_len;
+            ++msg.msg_iov;
+            --msg.msg_iovlen;
+        }
+        if (msg.msg_iovlen > 0) {
+            msg.msg_iov[0].iov_base = static_cast<uint8_t*>(msg.msg_iov[0].iov_base) + skip;
+            msg.msg_iov[0].iov_len -= skip;
+        }
+    }
+    return true;
+}
+
+ReadResult readFrame(int fd, Frame* frame) {
+    frame->fds.clear();
+    ReadResult r = readExact(fd, &frame->header, sizeof frame->header, &frame->fds, true);
+    if (r != ReadResult::Ok) return r;
+    const Header& h = frame->header;
+    if (h.magic != kMagic || h.fdCount > kMaxTransactionFds ||
+        size_t{h.dataSize} + h.tableSize > kMaxTransactionSize ||
+        h.objectCount > h.tableSize / sizeof(TableEntry)) {
+        return ReadResult::Malformed;
+    }
+    frame->data.resize(h.dataSize);
+    frame->table.resize(h.tableSize);
+    if (h.dataSize > 0 &&
+        readExact(fd, frame->data.data(), h.dataSize, &frame->fds, false) != ReadResult::Ok) {
+        return ReadResult::Malformed;
+    }
+    if (h.tableSize > 0 &&
+        readExact(fd, frame->table.data(), h.tableSize, &frame->fds, false) != ReadResult::Ok) {
+        return ReadResult::Malformed;
+    }
+    if (frame->fds.size() != h.fdCount) return ReadResult::Malformed;
+    return ReadResult::Ok;
+}
+
+bool sendHello(int fd, ConnectionKind kind, const std::string& endpoint) {
+    Frame hello;
+    hello.header.type = static_cast<uint8_t>(FrameType::Hello);
+    hello.header.code = static_cast<uint32_t>(kind);
+    hello.data.assign(endpoint.begin(), endpoint.end());
+    return writeFrame(fd, hello);
+}
+
+bool peerCredentials(int fd, pid_t* pid, uid_t* uid) {
+    ucred cred{};
+    socklen_t length = sizeof cred;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0) return false;
+    *pid = cred.pid;
+    *uid = cred.uid;
+    return true;
+}
+
+int connectEndpoint(const std::string& name) {
+    if (!validEndpointName(name)) return -1;
+    std::string path = endpointPath(name);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return -1;
+    memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    while (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (errno == EINTR) continue;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace tvhost::ipc::wire

@@ -1,0 +1,91 @@
+// Frames on the transport's sockets: a fixed header, the payload, the object table, and the
+// descriptors as SCM_RIGHTS on the first bytes of the frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+#include <tvhost/ipc/message.h>
+
+namespace tvhost::ipc::wire {
+
+constexpr uint32_t kMagic = 0x31425654;  // "TVB1"
+
+enum class FrameType : uint8_t {
+    Hello = 1,        // first frame of a connection: code = ConnectionKind, payload = endpoint
+    Transaction = 2,  // node, code, flags, payload, objects
+    Reply = 3,        // status, payload, objects
+    Acquire = 4,      // node gains `code` references held by the endpoint in the payload
+    Release = 5,      // node loses `code` references held by the sender
+};
+
+enum class ConnectionKind : uint32_t { Call = 1, Control = 2 };
+
+// How an object travels: relative to the two ends of the connection.
+enum class WireKind : uint8_t {
+    Null = 0,
+    SenderNode = 1,    // a node of the sending process
+    ReceiverNode = 2,  // a node of the receiving process, sent back to its owner
+    ThirdNode = 3,     // a node of a third process, named in the entry
+    Fd = 4,
+};
+
+struct Header {
+    uint32_t magic = kMagic;
+    uint8_t type = 0;
+    uint8_t reserved[3] = {};
+    uint32_t flags = 0;
+    uint32_t code = 0;
+    uint64_t node = 0;
+    int32_t status = 0;
+    uint32_t dataSize = 0;
+    uint32_t tableSize = 0;
+    uint32_t objectCount = 0;
+    uint32_t fdCount = 0;
+    uint64_t token = 0;  // Acquire: pairs it with the message that carries the reference
+};
+
+struct TableEntry {
+    uint32_t offset;
+    uint8_t kind;
+    uint8_t nameLength;
+    uint16_t reserved;
+    uint64_t node;
+    uint64_t token;  // ReceiverNode: the reference the sender had counted for this message
+};
+
+constexpr size_t kMaxEndpointName = 64;
+
+// A frame ready to go or just read: header fields plus the raw payload, table and descriptors.
+struct Frame {
+    Header header;
+    std::vector<uint8_t> data;
+    std::vector<uint8_t> table;
+    std::vector<UniqueFd> fds;  // read side: owned; write side: see `outFds`
+    std::vector<int> outFds;    // write side: descriptors to pass (not owned)
+};
+
+// Endpoint names are plain file names in the binder directory.
+bool validEndpointName(const std::string& name);
+
+// Writes one frame; false when the peer is gone.
+bool writeFrame(int fd, const Frame& frame);
+
+enum class ReadResult { Ok, Closed, Malformed };
+// Reads one frame. Blocks for the header; the rest must follow within a bounded time, so a peer
+// that stops mid-frame cannot hold the reader.
+ReadResult readFrame(int fd, Frame* frame);
+
+// The first frame of a connection: what it carries and who opens it.
+bool sendHello(int fd, ConnectionKind kind, const std::string& endpoint);
+
+// The pid and uid of the process at the other end of a Unix socket.
+bool peerCredentials(int fd, pid_t* pid, uid_t* uid);
+
+// Connects to an endpoint's socket; -1 when nothing listens there.
+int connectEndpoint(const std::string& name);
+
+}  // namespace tvhost::ipc::wire

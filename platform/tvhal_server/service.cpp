@@ -1,0 +1,45 @@
+// tvhal_server: the simulated TV HAL server. Registers ITvhalServer as "default" with the
+// hardware service manager, beside its control object, and serves on the binder thread pool.
+//   tvhal_server [--delay-ms N]    N: wait this long before registering (a late start)
+#define LOG_TAG "tvhal_server"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include <hidl/HidlTransportSupport.h>
+#include <log/log.h>
+
+#include "TvhalServerSim.h"
+#include "sim_control.h"
+
+int main(int argc, char** argv) {
+    long delayMs = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--delay-ms") == 0 && i + 1 < argc) {
+            delayMs = std::strtol(argv[++i], nullptr, 10);
+        } else {
+            ALOGE("unknown argument %s", argv[i]);
+            return 2;
+        }
+    }
+
+    ::android::hardware::configureRpcThreadpool(4, true /* callerWillJoin */);
+    ::android::sp<tvhal_sim::TvhalServerSim> sim = new tvhal_sim::TvhalServerSim();
+    if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+
+    ::android::status_t err = tvhal_sim::registerControl(sim);
+    if (err != ::android::OK) {
+        ALOGE("cannot register the control object: %d", err);
+        return 1;
+    }
+    err = sim->registerAsService("default");
+    if (err != ::android::OK) {
+        ALOGE("cannot register ITvhalServer/default: %d", err);
+        return 1;
+    }
+    ALOGI("ITvhalServer/default registered");
+    ::android::hardware::joinRpcThreadpool();
+    return 1;
+}
