@@ -137,8 +137,13 @@ void low() { gOrder.push_back(1); }
 void high() { gOrder.push_back(9); }
 
 TEST(SyspropChange, RunsCallbacksHighestPriorityFirstAndRereadsTraceTags) {
-    android::add_sysprop_change_callback(low, 1);
-    android::add_sysprop_change_callback(high, 9);
+    static const bool registered = [] {
+        android::add_sysprop_change_callback(low, 1);
+        android::add_sysprop_change_callback(high, 9);
+        return true;
+    }();
+    ASSERT_TRUE(registered);
+    gOrder.clear();
     ASSERT_EQ(property_set("debug.atrace.tags.enableflags", "0x800"), 0);
     android::report_sysprop_change();
     EXPECT_EQ(gOrder, (std::vector<int>{9, 1}));

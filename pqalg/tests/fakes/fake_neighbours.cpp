@@ -28,6 +28,11 @@ void resetNeighbours() {
     neighbours() = Neighbours();
 }
 
+int read(int Neighbours::*counter) {
+    std::lock_guard<std::mutex> guard(gLock);
+    return neighbours().*counter;
+}
+
 template <typename F>
 static auto locked(F f) {
     std::lock_guard<std::mutex> guard(gLock);

@@ -27,5 +27,7 @@ struct Neighbours {
 
 Neighbours &neighbours();
 void resetNeighbours();
+// Reads a counter that a manager thread may be bumping.
+int read(int Neighbours::*counter);
 
 }  // namespace fake
