@@ -72,11 +72,6 @@ bool parse(const std::string& text, bool* value) {
     else return false;
     return true;
 }
-bool parse(const std::string& text, float* value) {
-    char* end = nullptr;
-    *value = strtof(text.c_str(), &end);
-    return !text.empty() && *end == '\0';
-}
 bool parse(const std::string& text, std::string* value) {
     *value = text;
     return true;

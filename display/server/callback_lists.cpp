@@ -6,6 +6,7 @@
 #include <log/log.h>
 
 #include "TvDisplayManagerServer.h"
+#include "constant_options.h"
 #include "TvPqManager.h"
 
 namespace ztv {
@@ -15,10 +16,7 @@ using ::aidl::com::zep::tv::pq::ITvPqCallback;
 using ::aidl::com::zep::tv::pq::TvPqCallbackParameter;
 
 namespace {
-// Option group and ids of the constant options the backlight and mute lists hold on.
-constexpr int kConstantOptionGroup = 2;
-constexpr int kBacklightConstantOption = 0;
-constexpr int kMuteConstantOption = 1;
+// Lists whose clients hold no option.
 constexpr int kNoOption = -1;
 }  // namespace
 
@@ -99,7 +97,12 @@ CallbackList<Callback, Traits>::CallbackList() {
 
 template <typename Callback, typename Traits>
 CallbackList<Callback, Traits>::~CallbackList() {
-    // Entries and the recipient live as long as the process; only the lock goes.
+    // The server lives until the process ends; what it still holds then is released cleanly.
+    {
+        Lock lock(&mMutex);
+        while (mCallbackList != nullptr) unlinkLocked(nullptr, mCallbackList);
+    }
+    AIBinder_DeathRecipient_delete(mRecipient);
     pthread_mutex_destroy(&mMutex);
 }
 

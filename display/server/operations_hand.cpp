@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "TvDisplayManagerServer.h"
+#include "constant_options.h"
 #include "library_records.h"
 
 namespace ztv {
@@ -17,9 +18,6 @@ using ::ndk::ScopedAStatus;
 
 namespace {
 
-constexpr int kConstantOptionGroup = 2;
-constexpr int kBacklightConstantOption = 0;
-constexpr int kMuteConstantOption = 1;
 constexpr int32_t kGammaTableMaximum = ZPQSDK_GAMMA_TABLE_SIZE;
 constexpr size_t kLutEntrySize = 3 * sizeof(uint32_t);
 

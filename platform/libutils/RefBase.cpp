@@ -58,7 +58,9 @@ RefBase::~RefBase() {
 void RefBase::incStrong(const void* id) const {
     mRefs->incWeak(id);
     const int32_t old = mRefs->mStrong.fetch_add(1, std::memory_order_relaxed);
-    LOG_ALWAYS_FATAL_IF(old <= 0, "incStrong() on %p after its last strong reference", this);
+    // An object of weak lifetime is still there after its last strong reference; others are not.
+    LOG_ALWAYS_FATAL_IF(old <= 0 && !mRefs->weakLifetime(),
+                        "incStrong() on %p after its last strong reference", this);
     if (old != kInitialStrong) return;
     mRefs->mStrong.fetch_sub(kInitialStrong, std::memory_order_relaxed);
     const_cast<RefBase*>(this)->onFirstRef();

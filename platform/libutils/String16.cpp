@@ -3,6 +3,8 @@
 #include <utils/String8.h>
 #include <utils/Unicode.h>
 
+#include "StringEdit.h"
+
 #include <cstring>
 
 namespace android {
@@ -22,15 +24,11 @@ status_t String16::setTo(const String16& other) {
 }
 
 status_t String16::setTo(const char16_t* other) {
-    if (other == nullptr) return BAD_VALUE;
-    mString = other;
-    return OK;
+    return string_edit::assign(&mString, other, string_edit::length(other));
 }
 
 status_t String16::setTo(const char16_t* other, size_t length) {
-    if (other == nullptr) return BAD_VALUE;
-    mString.assign(other, length);
-    return OK;
+    return string_edit::assign(&mString, other, length);
 }
 
 status_t String16::append(const String16& other) {
@@ -39,9 +37,7 @@ status_t String16::append(const String16& other) {
 }
 
 status_t String16::append(const char16_t* other, size_t length) {
-    if (other == nullptr) return BAD_VALUE;
-    mString.append(other, length);
-    return OK;
+    return string_edit::append(&mString, other, length);
 }
 
 bool String16::startsWith(const String16& prefix) const {

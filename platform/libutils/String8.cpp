@@ -3,6 +3,8 @@
 #include <utils/String8.h>
 #include <utils/Unicode.h>
 
+#include "StringEdit.h"
+
 #include <cctype>
 #include <cstdio>
 
@@ -28,15 +30,11 @@ String8 String8::formatV(const char* fmt, va_list args) {
 }
 
 status_t String8::setTo(const char* other) {
-    if (other == nullptr) return BAD_VALUE;
-    mString = other;
-    return OK;
+    return string_edit::assign(&mString, other, string_edit::length(other));
 }
 
 status_t String8::setTo(const char* other, size_t length) {
-    if (other == nullptr) return BAD_VALUE;
-    mString.assign(other, length);
-    return OK;
+    return string_edit::assign(&mString, other, length);
 }
 
 status_t String8::append(const String8& other) {
@@ -45,15 +43,11 @@ status_t String8::append(const String8& other) {
 }
 
 status_t String8::append(const char* other) {
-    if (other == nullptr) return BAD_VALUE;
-    mString += other;
-    return OK;
+    return string_edit::append(&mString, other, string_edit::length(other));
 }
 
 status_t String8::append(const char* other, size_t length) {
-    if (other == nullptr) return BAD_VALUE;
-    mString.append(other, length);
-    return OK;
+    return string_edit::append(&mString, other, length);
 }
 
 status_t String8::appendFormat(const char* fmt, ...) {

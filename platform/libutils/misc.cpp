@@ -1,5 +1,8 @@
-// Callbacks run when the process is told that system properties changed.
+// What runs when the process is told that system properties changed: the trace tags are read
+// again, then the registered callbacks run.
 #include <utils/misc.h>
+
+#include <cutils/trace.h>
 
 #include <algorithm>
 #include <mutex>
@@ -37,6 +40,8 @@ void add_sysprop_change_callback(sysprop_change_callback cb, int priority) {
 }
 
 void report_sysprop_change() {
+    // The enabled trace tags are a property too.
+    atrace_update_tags();
     std::vector<Callback> snapshot;
     {
         std::lock_guard<std::mutex> lock(callbackMutex());

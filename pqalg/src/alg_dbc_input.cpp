@@ -246,7 +246,10 @@ int32_t alg_dbc_update_backlight(uint8_t value) {
     }
     if (alg_dbc_is_dolby_backlight_hold()) {
         ALOGI("Enter [%s %d] update dolby backlight\n", "alg_dbc_update_backlight", __LINE__);
+        // The duty writes must not interleave with a DBC or HDR step (lock order: ls mutex first).
+        bool taken = alg_dbc_semaphore_wait();
         alg_dimming_apply_both(DOLBY_BACKLIGHT_HOLD);
+        if (taken) alg_dbc_semaphore_post();
         dbc_ui_value.ui_backlight = DOLBY_BACKLIGHT_HOLD;
     } else {
         dbc_ui_value.ui_backlight = value;
@@ -297,6 +300,8 @@ int32_t alg_dbc_update_mix_dimmming(uint8_t value) {
     if (dbc_ui_value.b_mix_dimming_pre != on) {
         ALOGI("<MIX_DIMMING> Switch on/off, update backlight. \n");
         if (mab_mix_adjust_en == 1) {
+            // Switches the curve and steps the duty as a DBC or HDR step would: under the semaphore.
+            bool taken = alg_dbc_semaphore_wait();
             if (!on && ui1_bl_common_reg[4] == 255) {
                 curve_assign(ui1_pdim_curve, ui1_bl_mix_off_reg);
             } else {
@@ -307,6 +312,7 @@ int32_t alg_dbc_update_mix_dimmming(uint8_t value) {
                 alg_dbc_update_mix_dimming_target(dbc_runtime.ui1_backlight_pre);
                 alg_dbc_mix_adjust_backlight(&dbc_runtime);
             }
+            if (taken) alg_dbc_semaphore_post();
         }
     }
     dbc_ui_value.b_mix_dimming_pre = on;

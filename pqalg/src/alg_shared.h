@@ -2,6 +2,8 @@
 // others, who may see the previous value. Relaxed atomics say exactly that.
 #pragma once
 
+#include <stddef.h>
+
 #include <atomic>
 
 template <typename T>

@@ -2,11 +2,14 @@
 #include <zutils/zutils_sim.h>
 
 #include <map>
+#include <thread>
 
 #include "alg_dbc_config.h"
 #include "alg_dbc_input.h"
 #include "alg_dbc_runtime.h"
+#include "alg_dbc_mgr.h"
 #include "alg_dbc_state.h"
+#include "alg_dimming.h"
 #include "pqalg_fixture.h"
 
 namespace {
@@ -20,6 +23,17 @@ protected:
     void SetUp() override {
         PqalgTest::SetUp();
         alg_dbc_input_param_init();
+        alg_dbc_sync_arg_init();
+        ASSERT_TRUE(alg_dbc_mgr_create_locks());
+    }
+
+    static bool lsMutexIsFree() {
+        int32_t obtained = 0;
+        std::thread([&] {
+            obtained = os_mutex_obtain(alg_dbc_ls_mutex(), 100);
+            if (obtained) os_mutex_release(alg_dbc_ls_mutex());
+        }).join();
+        return obtained != 0;
     }
 };
 
@@ -40,11 +54,10 @@ TEST_F(DbcInput, BacklightAboveHundredIsIgnoredAndTheLockIsFreed) {
     EXPECT_EQ(dbc_ui_value.ui_backlight, 70);
     EXPECT_EQ(alg_get_dbc_backlight(), 150u) << "the record keeps the value";
     EXPECT_TRUE(g_bl_ui_changed);
-    EXPECT_EQ(fake::neighbours().ls_mutex_depth, 0);
+    EXPECT_TRUE(lsMutexIsFree());
     alg_set_dbc_backlight(50);
     EXPECT_EQ(dbc_ui_value.ui_backlight, 50);
-    EXPECT_EQ(fake::neighbours().ls_mutex_depth, 0);
-    EXPECT_EQ(fake::neighbours().ls_mutex_locks, 2);
+    EXPECT_TRUE(lsMutexIsFree());
 }
 
 TEST_F(DbcInput, BacklightIsHeldAt255WhileDolbyHasNoBacklightSupport) {
@@ -52,7 +65,10 @@ TEST_F(DbcInput, BacklightIsHeldAt255WhileDolbyHasNoBacklightSupport) {
     alg_dbc_ctrl_state(15);
     alg_set_dbc_backlight(40);
     EXPECT_EQ(dbc_ui_value.ui_backlight, 255);
-    EXPECT_EQ(fake::neighbours().applied_both, std::vector<uint8_t>{255});
+    auto duties = zhal_sim::writes(Call::SetDimmingDuty);
+    ASSERT_EQ(duties.size(), 1u) << "PWM only without mixed dimming";
+    EXPECT_EQ(duties[0].value, 255);
+    EXPECT_TRUE(lsMutexIsFree());
     alg_dbc_ctrl_state(16);
     alg_set_dbc_backlight(40);
     EXPECT_EQ(dbc_ui_value.ui_backlight, 40);
@@ -208,7 +224,7 @@ TEST_F(DbcInput, MixDimmingBeforeTheStartDelayOnlyStoresTheSwitch) {
     alg_set_dbc_mixdimming(1);
     EXPECT_TRUE(dbc_ui_value.b_mix_dimming);
     EXPECT_TRUE(dbc_ui_value.b_mix_dimming_pre);
-    EXPECT_TRUE(fake::neighbours().mix_targets.empty());
+    EXPECT_TRUE(zhal_sim::writes(Call::SetDimmingDuty).empty());
 }
 
 TEST_F(DbcInput, MixDimmingSwitchChangesTheActiveCurveAndSteps) {
@@ -220,17 +236,24 @@ TEST_F(DbcInput, MixDimmingSwitchChangesTheActiveCurveAndSteps) {
     alg_set_dbc_mixdimming(0);
     EXPECT_EQ(ui1_pdim_curve[0], ui1_bl_mix_off_reg[0]);
     EXPECT_EQ(dbc_runtime.ui1_backlight_pre, 255);
-    EXPECT_EQ(fake::neighbours().mix_targets, std::vector<uint8_t>{255});
-    EXPECT_EQ(fake::neighbours().mix_steps, 1);
+    EXPECT_EQ(gt_mix_dimming.ui1_pdim_target, 255) << "default curve: P = b";
+    EXPECT_EQ(gt_mix_dimming.ui1_adim_target, 128) << "default curve: A = A_2D";
+    auto duties = zhal_sim::writes(Call::SetDimmingDuty);
+    size_t written = duties.size();
+    ASSERT_EQ(written, 2u) << "one mixed step: PWM found at its target, then the analog value moves";
+    EXPECT_EQ(duties[0].text(), "duty mode=0 val=255 pts=51,102,153,204,255 kind=2");
+    EXPECT_EQ(duties[1].target, 1u);
     EXPECT_FALSE(dbc_ui_value.b_mix_dimming_pre);
+    EXPECT_TRUE(alg_dbc_semaphore_wait()) << "the semaphore was given back";
+    alg_dbc_semaphore_post();
 
     bBacklightOff = true;
     alg_set_dbc_mixdimming(1);
     EXPECT_EQ(ui1_pdim_curve[0], ui1_bl_common_reg[0]);
-    EXPECT_EQ(fake::neighbours().mix_steps, 1) << "no step while the backlight is off";
+    EXPECT_EQ(zhal_sim::writes(Call::SetDimmingDuty).size(), written) << "no step while the backlight is off";
     bBacklightOff = false;
     alg_set_dbc_mixdimming(1);
-    EXPECT_EQ(fake::neighbours().mix_steps, 1) << "no change, no step";
+    EXPECT_EQ(zhal_sim::writes(Call::SetDimmingDuty).size(), written) << "no change, no step";
 }
 
 TEST_F(DbcInput, CountryCurveFromItsSectionWithBytesCut) {

@@ -108,16 +108,25 @@ TEST_F(UserTimer, CallbackDeletingItsOwnTimerLetsTheWalkGoOn) {
     user_timer_delete(later);
 }
 
+// Created from a timer callback, so the timer thread cannot walk the list in between: all three
+// are due at once, and the newest (walked first) deletes the one that follows it.
+uint32_t gLast = 0;
+void createTrio(uint32_t) {
+    user_timer_create(&gLast, count, 3, 0, 0, 1);
+    user_timer_create(&gTimerOf[2], count, 2, 0, 0, 1);
+    user_timer_create(&gTimerOf[1], deleteOther, 1, 0, 0, 1);
+    gFired[0]++;
+}
+
 TEST_F(UserTimer, CallbackDeletingTheFollowingTimerNeverRunsIt) {
-    uint32_t last = 0;
-    ASSERT_EQ(user_timer_create(&last, count, 3, 30, 0, 1), 1);
-    ASSERT_EQ(user_timer_create(&gTimerOf[2], count, 2, 30, 0, 1), 1);
-    ASSERT_EQ(user_timer_create(&gTimerOf[1], deleteOther, 1, 30, 0, 1), 1);
+    uint32_t setup = 0;
+    ASSERT_EQ(user_timer_create(&setup, createTrio, 0, 10, 0, 1), 1);
     ASSERT_TRUE(waitFor([] { return gFired[1] == 1 && gFired[3] == 1; }));
     EXPECT_EQ(gFired[2], 0);
     EXPECT_EQ(user_timer_delete(gTimerOf[2]), 0);
     user_timer_delete(gTimerOf[1]);
-    user_timer_delete(last);
+    user_timer_delete(gLast);
+    user_timer_delete(setup);
 }
 
 void takeLong(uint32_t slot) {

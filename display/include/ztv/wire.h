@@ -168,6 +168,7 @@ binder_status_t writeValue(AParcel* parcel, const std::shared_ptr<I>& callback) 
 template <typename I, typename Method, typename Values, size_t... K>
 binder_status_t dispatchWith(I* self, Method method, const AParcel* in, AParcel* out,
                              Values& values, std::index_sequence<K...>) {
+    (void)in;  // operations without inputs read nothing
     binder_status_t status = STATUS_OK;
     ((status = status == STATUS_OK ? readValue(in, &std::get<K>(values)) : status), ...);
     if (status != STATUS_OK) return status;

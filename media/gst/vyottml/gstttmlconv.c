@@ -62,6 +62,7 @@ gst_ttml_conv_init (GstTTMLConv * self)
 
   self->adapter = gst_adapter_new ();
   ttml_scanner_reset (&self->scanner);
+  ttml_cue_list_init (&self->cues);
   gst_segment_init (&self->segment, GST_FORMAT_TIME);
   self->segmentSeqnum = gst_util_seqnum_next ();
   self->needSegment = TRUE;
@@ -73,6 +74,7 @@ gst_ttml_conv_dispose (GObject * object)
   GstTTMLConv *self = GST_TTML_CONV (object);
 
   g_clear_object (&self->adapter);
+  ttml_cue_list_release (&self->cues);
   g_clear_pointer (&self->codecName, g_free);
   G_OBJECT_CLASS (gst_ttml_conv_parent_class)->dispose (object);
 }
@@ -95,10 +97,15 @@ negotiate (GstTTMLConv * self)
   g_free (self->codecName);
   self->codecName = g_strdup ("TTML");
 
-  caps = gst_pad_get_allowed_caps (self->srcpad);
-  if (caps == NULL)
-    return GST_FLOW_NOT_NEGOTIATED;
-  caps = gst_caps_fixate (caps);
+  /* Downstream is asked again only when it has asked for that; the caps event is sent anyway. */
+  caps = gst_pad_check_reconfigure (self->srcpad) ? NULL
+      : gst_pad_get_current_caps (self->srcpad);
+  if (caps == NULL) {
+    caps = gst_pad_get_allowed_caps (self->srcpad);
+    if (caps == NULL)
+      return GST_FLOW_NOT_NEGOTIATED;
+    caps = gst_caps_fixate (caps);
+  }
   if (gst_caps_is_empty (caps)) {
     gst_caps_unref (caps);
     return GST_FLOW_NOT_NEGOTIATED;
@@ -139,21 +146,21 @@ log_incomplete_document (GstTTMLConv * self)
 }
 
 static void
-convert_document (GstTTMLConv * self, GQueue * cues)
+convert_document (GstTTMLConv * self)
 {
   const gsize start = self->scanner.document_start;
   const gsize length = self->scanner.end - start;
 
   /* Whatever came before "<tt" goes with the document. */
   gst_adapter_flush (self->adapter, start);
-  ttml_to_webvtt (gst_adapter_map (self->adapter, length), length, cues);
+  ttml_to_webvtt (gst_adapter_map (self->adapter, length), length, &self->cues);
   gst_adapter_unmap (self->adapter);
   gst_adapter_flush (self->adapter, length);
 }
 
 /* Searches the newly collected bytes and converts every document they complete. */
 static void
-collect (GstTTMLConv * self, const guint8 * data, gsize size, GQueue * cues)
+collect (GstTTMLConv * self, const guint8 * data, gsize size)
 {
   gsize used;
 
@@ -166,7 +173,7 @@ collect (GstTTMLConv * self, const guint8 * data, gsize size, GQueue * cues)
     if (result == TTML_SCAN_MORE)
       break;
     if (result == TTML_SCAN_DOCUMENT) {
-      convert_document (self, cues);
+      convert_document (self);
     } else {
       GST_DEBUG_OBJECT (self, "dropping %" G_GSIZE_FORMAT " bytes of an earlier document", end);
       gst_adapter_flush (self->adapter, end);
@@ -180,18 +187,19 @@ collect (GstTTMLConv * self, const guint8 * data, gsize size, GQueue * cues)
 static GstBuffer *
 cue_buffer (GstTTMLConv * self, const TtmlCue * cue)
 {
+  const gchar *text = ttml_cue_string (&self->cues, cue->text);
   const gchar *header = self->headerSent ? "" : WEBVTT_HEADER;
   const gchar *separator = self->headerSent ? "" : CUE_SEPARATOR;
   const gsize header_length = strlen (header);
-  const gsize length = header_length + cue->text->len + strlen (separator);
+  const gsize length = header_length + cue->length + strlen (separator);
   GstBuffer *buf = gst_buffer_new_allocate (NULL, length + 1, NULL);
   GstMapInfo map;
 
   /* Readers that take the text as a C string find its terminating zero after the data. */
   gst_buffer_map (buf, &map, GST_MAP_WRITE);
   memcpy (map.data, header, header_length);
-  memcpy (map.data + header_length, cue->text->str, cue->text->len);
-  memcpy (map.data + header_length + cue->text->len, separator, strlen (separator) + 1);
+  memcpy (map.data + header_length, text, cue->length);
+  memcpy (map.data + header_length + cue->length, separator, strlen (separator) + 1);
   gst_buffer_unmap (buf, &map);
   gst_buffer_set_size (buf, length);
   self->headerSent = TRUE;
@@ -202,11 +210,13 @@ cue_buffer (GstTTMLConv * self, const TtmlCue * cue)
 static gboolean
 cue_times (GstTTMLConv * self, const TtmlCue * cue, GstClockTime * pts, GstClockTime * duration)
 {
+  const gchar *begin_text = ttml_cue_string (&self->cues, cue->begin);
+  const gchar *end_text = ttml_cue_string (&self->cues, cue->end);
   guint64 begin = GST_CLOCK_TIME_NONE, end = GST_CLOCK_TIME_NONE;
 
-  if (!parse_subrip_time (cue->begin, &begin) || !parse_subrip_time (cue->end, &end)) {
+  if (!parse_subrip_time (begin_text, &begin) || !parse_subrip_time (end_text, &end)) {
     GST_WARNING_OBJECT (self, "skipping cue without usable times (begin '%s', end '%s')",
-        GST_STR_NULL (cue->begin), GST_STR_NULL (cue->end));
+        GST_STR_NULL (begin_text), GST_STR_NULL (end_text));
     return FALSE;
   }
   *pts = begin;
@@ -215,29 +225,29 @@ cue_times (GstTTMLConv * self, const TtmlCue * cue, GstClockTime * pts, GstClock
   return TRUE;
 }
 
+/* Pushes the converted cues in order; after a failed push the rest is not sent. */
 static GstFlowReturn
-push_cues (GstTTMLConv * self, GQueue * cues)
+push_cues (GstTTMLConv * self)
 {
   GstFlowReturn ret = GST_FLOW_OK;
-  TtmlCue *cue;
+  guint i;
 
-  while (ret == GST_FLOW_OK && (cue = g_queue_pop_head (cues)) != NULL) {
+  for (i = 0; ret == GST_FLOW_OK && i < self->cues.cues->len; i++) {
+    const TtmlCue *cue = &g_array_index (self->cues.cues, TtmlCue, i);
     GstClockTime pts, duration;
     GstBuffer *buf;
 
-    if (cue_times (self, cue, &pts, &duration)) {
-      buf = cue_buffer (self, cue);
-      GST_BUFFER_PTS (buf) = pts;
-      GST_BUFFER_DURATION (buf) = duration;
-      ret = gst_pad_push (self->srcpad, buf);
-      GST_OBJECT_LOCK (self);
-      self->lastTimestamp = pts;
-      GST_OBJECT_UNLOCK (self);
-    }
-    ttml_cue_free (cue);
+    if (!cue_times (self, cue, &pts, &duration))
+      continue;
+    buf = cue_buffer (self, cue);
+    GST_BUFFER_PTS (buf) = pts;
+    GST_BUFFER_DURATION (buf) = duration;
+    ret = gst_pad_push (self->srcpad, buf);
+    GST_OBJECT_LOCK (self);
+    self->lastTimestamp = pts;
+    GST_OBJECT_UNLOCK (self);
   }
-  /* After a failed push the rest of the document is not sent. */
-  g_queue_clear_full (cues, (GDestroyNotify) ttml_cue_free);
+  ttml_cue_list_clear (&self->cues);
   return ret;
 }
 
@@ -245,7 +255,6 @@ static GstFlowReturn
 gst_ttml_conv_chain (GstPad * pad, GstObject * parent, GstBuffer * buf)
 {
   GstTTMLConv *self = GST_TTML_CONV (parent);
-  GQueue cues = G_QUEUE_INIT;
   GstFlowReturn ret;
   GstMapInfo map;
 
@@ -261,7 +270,7 @@ gst_ttml_conv_chain (GstPad * pad, GstObject * parent, GstBuffer * buf)
   gst_buffer_ref (buf);
   gst_adapter_push (self->adapter, buf);
   if (gst_buffer_map (buf, &map, GST_MAP_READ)) {
-    collect (self, map.data, map.size, &cues);
+    collect (self, map.data, map.size);
     gst_buffer_unmap (buf, &map);
   } else {
     GST_ELEMENT_WARNING (self, STREAM, DECODE, (NULL), ("could not read an input buffer"));
@@ -271,10 +280,10 @@ gst_ttml_conv_chain (GstPad * pad, GstObject * parent, GstBuffer * buf)
 
   ret = negotiate (self);
   if (ret != GST_FLOW_OK) {
-    g_queue_clear_full (&cues, (GDestroyNotify) ttml_cue_free);
+    ttml_cue_list_clear (&self->cues);
     return ret;
   }
-  return push_cues (self, &cues);
+  return push_cues (self);
 }
 
 /* Bytes still collected may complete a document; a last newline pair lets the search end. */

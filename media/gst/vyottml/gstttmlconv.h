@@ -5,6 +5,7 @@
 #include <gst/gst.h>
 
 #include "ttml_scanner.h"
+#include "ttml_to_webvtt.h"
 
 G_BEGIN_DECLS
 
@@ -21,6 +22,7 @@ struct _GstTTMLConv
   /* Streaming thread only. */
   GstAdapter *adapter;
   TtmlScanner scanner;          /* what of the adapter has been searched for documents */
+  TtmlCueList cues;             /* converted, not yet pushed */
   gchar *codecName;
   guint64 offset;
   gboolean needSegment;

@@ -79,26 +79,66 @@ first_child_element (const xmlNode * parent, const gchar * name)
   return NULL;
 }
 
-/* The value of the first attribute with this local name, in any namespace; g_free it. */
+/* An attribute's text, borrowed from the tree when it is one text node (the usual case);
+ * otherwise *owned holds a copy for xmlFree. */
+static const gchar *
+attribute_text (const xmlAttr * attr, xmlChar ** owned)
+{
+  const xmlNode *child = attr->children;
+
+  *owned = NULL;
+  if (child == NULL)
+    return "";
+  if (child->next == NULL && child->type == XML_TEXT_NODE && child->content != NULL)
+    return (const gchar *) child->content;
+  *owned = xmlNodeListGetString (attr->doc, child, 1);
+  return *owned != NULL ? (const gchar *) *owned : "";
+}
+
+/* The attribute's text as a copy to g_free. */
 static gchar *
 attribute_value (const xmlAttr * attr)
 {
-  xmlChar *raw = xmlNodeListGetString (attr->doc, attr->children, 1);
-  gchar *value = g_strdup (raw != NULL ? (const gchar *) raw : "");
+  xmlChar *owned;
+  gchar *value = g_strdup (attribute_text (attr, &owned));
 
-  xmlFree (raw);
+  xmlFree (owned);
   return value;
 }
 
-static gchar *
-attribute_by_local_name (const xmlNode * node, const gchar * name)
+/* The first attribute with this local name, in any namespace. */
+static const xmlAttr *
+find_attribute (const xmlNode * node, const gchar * name)
 {
   const xmlAttr *attr;
 
   for (attr = node->properties; attr != NULL; attr = attr->next)
     if (strcmp ((const gchar *) attr->name, name) == 0)
-      return attribute_value (attr);
+      return attr;
   return NULL;
+}
+
+static gchar *
+attribute_by_local_name (const xmlNode * node, const gchar * name)
+{
+  const xmlAttr *attr = find_attribute (node, name);
+
+  return attr != NULL ? attribute_value (attr) : NULL;
+}
+
+/* The table entry named by the node's attribute, NULL without the attribute or the entry. */
+static gpointer
+lookup_by_attribute (GHashTable * table, const xmlNode * node, const gchar * name)
+{
+  const xmlAttr *attr = find_attribute (node, name);
+  xmlChar *owned;
+  gpointer entry;
+
+  if (attr == NULL)
+    return NULL;
+  entry = g_hash_table_lookup (table, attribute_text (attr, &owned));
+  xmlFree (owned);
+  return entry;
 }
 
 /* Style and region settings are the attributes written with the "tts" prefix. */
@@ -208,11 +248,9 @@ append_text_content (GString * out, const xmlNode * node)
 static void
 append_span (GString * out, const TtmlTables * tables, const xmlNode * span)
 {
-  gchar *id = attribute_by_local_name (span, "style");
-  TtmlStyle *style = id != NULL ? g_hash_table_lookup (tables->styles, id) : NULL;
+  const TtmlStyle *style = lookup_by_attribute (tables->styles, span, "style");
   guint row;
 
-  g_free (id);
   if (style == NULL) {
     append_text_content (out, span);
     return;
@@ -226,53 +264,80 @@ append_span (GString * out, const TtmlTables * tables, const xmlNode * span)
       g_string_append (out, style_flags[row].close);
 }
 
-static void
-append_timing_line (GString * out, const TtmlTables * tables, const TtmlCue * cue,
-    const xmlNode * paragraph)
+/* Keeps a zero-terminated copy of the attribute's text; its offset, or TTML_CUE_NO_TIME. */
+static gsize
+keep_attribute (GString * strings, const xmlNode * node, const gchar * name,
+    const gchar ** text, xmlChar ** owned)
 {
-  gchar *id = attribute_by_local_name (paragraph, "region");
-  const TtmlRegion *region = id != NULL ? g_hash_table_lookup (tables->regions, id) : NULL;
+  const xmlAttr *attr = find_attribute (node, name);
+  gsize offset = strings->len;
 
-  g_free (id);
-  g_string_append_printf (out, "%s --> %s ", cue->begin != NULL ? cue->begin : "",
-      cue->end != NULL ? cue->end : "");
-  if (region != NULL) {
-    if (region->line != TTML_PERCENT_NONE)
-      g_string_append_printf (out, "line:%d%% ", region->line);
-    g_string_append (out, align_setting[region->align]);
-  }
-  g_string_append_c (out, '\n');
+  *owned = NULL;
+  *text = NULL;
+  if (attr == NULL)
+    return TTML_CUE_NO_TIME;
+  *text = attribute_text (attr, owned);
+  g_string_append_len (strings, *text, (gssize) strlen (*text) + 1);
+  return offset;
 }
 
-static TtmlCue *
-build_cue (const TtmlTables * tables, const xmlNode * paragraph)
+static void
+append_settings (GString * out, const TtmlRegion * region)
 {
-  TtmlCue *cue = g_new0 (TtmlCue, 1);
-  const xmlNode *child;
+  if (region->line != TTML_PERCENT_NONE) {
+    gchar line[16];
 
-  cue->begin = attribute_by_local_name (paragraph, "begin");
-  cue->end = attribute_by_local_name (paragraph, "end");
-  cue->text = g_string_sized_new (128);
-  append_timing_line (cue->text, tables, cue, paragraph);
+    g_snprintf (line, sizeof line, "line:%d%% ", region->line);
+    g_string_append (out, line);
+  }
+  g_string_append (out, align_setting[region->align]);
+}
+
+static void
+append_cue (const TtmlTables * tables, const xmlNode * paragraph, TtmlCueList * list)
+{
+  GString *out = list->strings;
+  const TtmlRegion *region = lookup_by_attribute (tables->regions, paragraph, "region");
+  const gchar *begin, *end;
+  xmlChar *begin_owned, *end_owned;
+  const xmlNode *child;
+  TtmlCue cue;
+
+  cue.begin = keep_attribute (out, paragraph, "begin", &begin, &begin_owned);
+  cue.end = keep_attribute (out, paragraph, "end", &end, &end_owned);
+  cue.text = out->len;
+
+  /* "%s --> %s " and the settings, then the payload and a blank line. */
+  g_string_append (out, begin != NULL ? begin : "");
+  g_string_append (out, " --> ");
+  g_string_append (out, end != NULL ? end : "");
+  g_string_append_c (out, ' ');
+  xmlFree (begin_owned);
+  xmlFree (end_owned);
+  if (region != NULL)
+    append_settings (out, region);
+  g_string_append_c (out, '\n');
 
   for (child = paragraph->children; child != NULL; child = child->next) {
     if (child->type != XML_ELEMENT_NODE) {
       if (child->content != NULL)
-        g_string_append (cue->text, (const gchar *) child->content);
+        g_string_append (out, (const gchar *) child->content);
     } else if (is_element (child, "br")) {
-      g_string_append_c (cue->text, '\n');
+      g_string_append_c (out, '\n');
     } else if (is_element (child, "span")) {
-      append_span (cue->text, tables, child);
+      append_span (out, tables, child);
     } else {
-      append_text_content (cue->text, child);
+      append_text_content (out, child);
     }
   }
-  g_string_append (cue->text, "\n\n");
-  return cue;
+  g_string_append (out, "\n\n");
+  cue.length = out->len - cue.text;
+  g_string_append_c (out, '\0');
+  g_array_append_val (list->cues, cue);
 }
 
 static void
-read_body (const TtmlTables * tables, const xmlNode * body, GQueue * cues)
+read_body (const TtmlTables * tables, const xmlNode * body, TtmlCueList * cues)
 {
   const xmlNode *child, *paragraph;
 
@@ -280,9 +345,9 @@ read_body (const TtmlTables * tables, const xmlNode * body, GQueue * cues)
     if (is_element (child, "div")) {
       for (paragraph = child->children; paragraph != NULL; paragraph = paragraph->next)
         if (is_element (paragraph, "p"))
-          g_queue_push_tail (cues, build_cue (tables, paragraph));
+          append_cue (tables, paragraph, cues);
     } else if (is_element (child, "p")) {
-      g_queue_push_tail (cues, build_cue (tables, child));
+      append_cue (tables, child, cues);
     }
   }
 }
@@ -313,7 +378,7 @@ read_document (const gchar * data, gsize length)
 }
 
 void
-ttml_to_webvtt (const gchar * data, gsize length, GQueue * cues)
+ttml_to_webvtt (const gchar * data, gsize length, TtmlCueList * cues)
 {
   TtmlTables tables;
   xmlDoc *doc;
@@ -346,10 +411,32 @@ ttml_to_webvtt (const gchar * data, gsize length, GQueue * cues)
 }
 
 void
-ttml_cue_free (TtmlCue * cue)
+ttml_cue_list_init (TtmlCueList * list)
 {
-  g_free (cue->begin);
-  g_free (cue->end);
-  g_string_free (cue->text, TRUE);
-  g_free (cue);
+  list->strings = g_string_sized_new (4096);
+  list->cues = g_array_new (FALSE, FALSE, sizeof (TtmlCue));
+}
+
+void
+ttml_cue_list_clear (TtmlCueList * list)
+{
+  g_string_truncate (list->strings, 0);
+  g_array_set_size (list->cues, 0);
+}
+
+void
+ttml_cue_list_release (TtmlCueList * list)
+{
+  if (list->strings != NULL)
+    g_string_free (list->strings, TRUE);
+  if (list->cues != NULL)
+    g_array_free (list->cues, TRUE);
+  list->strings = NULL;
+  list->cues = NULL;
+}
+
+const gchar *
+ttml_cue_string (const TtmlCueList * list, gsize offset)
+{
+  return offset == TTML_CUE_NO_TIME ? NULL : list->strings->str + offset;
 }

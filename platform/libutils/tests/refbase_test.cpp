@@ -159,8 +159,15 @@ TEST(RefBase, WeakLifetimeKeepsTheObjectUntilTheLastWeakReference) {
     }
     EXPECT_EQ(counters.lastStrongRefs, 1);
     EXPECT_EQ(counters.destroyed, 0);
-    // Revival is refused by default once the strong count reached zero.
+    // Revival through promote is refused by default once the strong count reached zero ...
     EXPECT_EQ(weak.promote(), nullptr);
+    // ... but the object is still there, and a plain strong reference may take it again.
+    {
+        sp<Tracked> again = weak.unsafe_get();
+        EXPECT_EQ(again->value, 7);
+    }
+    EXPECT_EQ(counters.lastStrongRefs, 2);
+    EXPECT_EQ(counters.destroyed, 0);
     weak.clear();
     EXPECT_EQ(counters.lastWeakRefs, 1);
     EXPECT_EQ(counters.destroyed, 1);

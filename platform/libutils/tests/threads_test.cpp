@@ -3,6 +3,8 @@
 #include <utils/misc.h>
 #include <utils/threads.h>
 
+#include <cutils/properties.h>
+#include <cutils/trace.h>
 #include <tvhost/testing.h>
 
 #include <gtest/gtest.h>
@@ -134,11 +136,18 @@ std::vector<int> gOrder;
 void low() { gOrder.push_back(1); }
 void high() { gOrder.push_back(9); }
 
-TEST(SyspropChange, RunsCallbacksHighestPriorityFirst) {
-    android::add_sysprop_change_callback(low, 1);
-    android::add_sysprop_change_callback(high, 9);
+TEST(SyspropChange, RunsCallbacksHighestPriorityFirstAndRereadsTraceTags) {
+    static const bool registered = [] {
+        android::add_sysprop_change_callback(low, 1);
+        android::add_sysprop_change_callback(high, 9);
+        return true;
+    }();
+    ASSERT_TRUE(registered);
+    gOrder.clear();
+    ASSERT_EQ(property_set("debug.atrace.tags.enableflags", "0x800"), 0);
     android::report_sysprop_change();
     EXPECT_EQ(gOrder, (std::vector<int>{9, 1}));
+    EXPECT_NE(atrace_get_enabled_tags() & ATRACE_TAG_HAL, 0u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Test-only stand-ins for the daemon's modules that are not built yet: they record how they were
-// called and answer what a test sets.
+// Test-only stand-ins for the daemon's modules that are not built yet (overdrive, light sensor,
+// colour temperature, OSD contrast and suspend monitor, HDR parameters): they record how they
+// were called and answer what a test sets.
 #pragma once
 
 #include <stdint.h>
@@ -10,18 +11,23 @@ namespace fake {
 
 struct Neighbours {
     bool smart_q_enable = false;
-    bool backlight_turn_on = false;
+    bool osd_shown = false;
+    bool yq5730_support = false;
+    uint8_t hdr_dim_step = 0;
     int osd_contrast_handled = 0;
+    int osd_contrast_steps = 0;
     int light_sensor_steps = 0;
-    int ls_mutex_depth = 0;
-    int ls_mutex_locks = 0;
-    std::vector<uint8_t> applied_both;
-    std::vector<uint8_t> mix_targets;
-    int mix_steps = 0;
+    int suspend_monitor_runs = 0;
+    int hdr_backlight_runs = 0;
+    int overdrive_runs = 0;
+    int yq5730_writes = 0;
+    int color_temp_resets = 0;
+    std::vector<int> boost_support;
 };
 
-// Reset to defaults by every test fixture.
 Neighbours &neighbours();
 void resetNeighbours();
+// Reads a counter that a manager thread may be bumping.
+int read(int Neighbours::*counter);
 
 }  // namespace fake

@@ -185,7 +185,7 @@ public:
         for (const Run& run : runs) {
             auto it = run.counters.find("cues_per_s");
             if (it != run.counters.end() && !run.error_occurred) {
-                rates_[run.benchmark_name()] = it->second.value;
+                rates_[run.run_name.function_name] = it->second.value;
             }
         }
         ConsoleReporter::ReportRuns(runs);

@@ -165,6 +165,15 @@ TEST(VyottmlElement, UnacceptableDownstreamCapsAreNotNegotiated) {
     EXPECT_FALSE(h.pushEvent(gst_event_new_gap(0, GST_SECOND)));
 }
 
+TEST(VyottmlElement, DownstreamIsAskedAgainAfterReconfigure) {
+    Harness h;
+    ASSERT_EQ(h.push(kTwoCues), GST_FLOW_OK);
+    EXPECT_THAT(h.pullCues(), SizeIs(2));
+    gst_harness_set_sink_caps_str(h.get(), "text/x-raw");  // sends a reconfigure upstream
+    EXPECT_EQ(h.push(kTwoCues), GST_FLOW_NOT_NEGOTIATED);
+    EXPECT_TRUE(h.pullCues().empty());
+}
+
 TEST(VyottmlElement, EndOfStreamSendsPendingCuesFirst) {
     Harness h;
     LogCapture log("vyottml", GST_LEVEL_WARNING);

@@ -22,15 +22,31 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-std::vector<std::string> convert(const std::string& document) {
-    GQueue cues = G_QUEUE_INIT;
-    ttml_to_webvtt(document.data(), document.size(), &cues);
+struct Converted {
     std::vector<std::string> texts;
-    while (auto* cue = static_cast<TtmlCue*>(g_queue_pop_head(&cues))) {
-        texts.emplace_back(cue->text->str, cue->text->len);
-        ttml_cue_free(cue);
+    std::vector<std::string> times;  // "begin|end" as the document wrote them, "-" when absent
+};
+
+Converted convertAll(const std::string& document) {
+    TtmlCueList list;
+    ttml_cue_list_init(&list);
+    ttml_to_webvtt(document.data(), document.size(), &list);
+    Converted out;
+    auto orDash = [](const char* s) { return std::string(s != nullptr ? s : "-"); };
+    for (guint i = 0; i < list.cues->len; ++i) {
+        const TtmlCue& cue = g_array_index(list.cues, TtmlCue, i);
+        const char* text = ttml_cue_string(&list, cue.text);
+        EXPECT_EQ(text[cue.length], '\0');
+        out.texts.emplace_back(text, cue.length);
+        out.times.push_back(orDash(ttml_cue_string(&list, cue.begin)) + "|" +
+                            orDash(ttml_cue_string(&list, cue.end)));
     }
-    return texts;
+    ttml_cue_list_release(&list);
+    return out;
+}
+
+std::vector<std::string> convert(const std::string& document) {
+    return convertAll(document).texts;
 }
 
 const std::string kStyles =
@@ -111,8 +127,27 @@ INSTANTIATE_TEST_SUITE_P(Documents, Convert, ::testing::ValuesIn(kConvertCases))
 
 TEST(ConvertDocument, TimesAreCopiedVerbatim) {
     initGStreamer();
-    EXPECT_THAT(convert(ttmlDocument(paragraph("00:00:01.5", "00:01:03.25", "x"))),
-                ElementsAre("00:00:01.5 --> 00:01:03.25 \nx\n\n"));
+    const std::string doc = ttmlDocument(paragraph("00:00:01.5", "00:01:03.25", "x") +
+                                         "<p end=\"9\">y</p><p begin=\"a&amp;b\">z</p>");
+    EXPECT_THAT(convert(doc), ElementsAre("00:00:01.5 --> 00:01:03.25 \nx\n\n",
+                                          " --> 9 \ny\n\n", "a&b -->  \nz\n\n"));
+    EXPECT_THAT(convertAll(doc).times, ElementsAre("00:00:01.5|00:01:03.25", "-|9", "a&b|-"));
+}
+
+TEST(ConvertDocument, DocumentsAppendToOneList) {
+    initGStreamer();
+    TtmlCueList list;
+    ttml_cue_list_init(&list);
+    for (const char* text : {"one", "two"}) {
+        const std::string doc = ttmlDocument(p(text));
+        ttml_to_webvtt(doc.data(), doc.size(), &list);
+    }
+    ASSERT_EQ(list.cues->len, 2u);
+    EXPECT_STREQ(ttml_cue_string(&list, g_array_index(list.cues, TtmlCue, 1).text),
+                 cue("", "two").c_str());
+    ttml_cue_list_clear(&list);
+    EXPECT_EQ(list.cues->len, 0u);
+    ttml_cue_list_release(&list);
 }
 
 TEST(ConvertDocument, PrefixedDocumentConverts) {

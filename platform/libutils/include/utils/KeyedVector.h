@@ -13,19 +13,13 @@
 namespace android {
 
 template <typename KEY, typename VALUE>
-class KeyedVector {
+class KeyedVector : public vector_helpers::ItemArray<std::pair<KEY, VALUE>> {
+    using vector_helpers::ItemArray<std::pair<KEY, VALUE>>::mItems;
+
 public:
+    using vector_helpers::ItemArray<std::pair<KEY, VALUE>>::removeItemsAt;
     typedef KEY key_type;
     typedef VALUE value_type;
-
-    size_t size() const { return mItems.size(); }
-    bool isEmpty() const { return mItems.empty(); }
-    size_t capacity() const { return mItems.capacity(); }
-    ssize_t setCapacity(size_t size) {
-        mItems.reserve(size);
-        return static_cast<ssize_t>(mItems.capacity());
-    }
-    void clear() { mItems.clear(); }
 
     // Index of the key, or NAME_NOT_FOUND.
     ssize_t indexOfKey(const KEY& key) const {
@@ -65,9 +59,6 @@ public:
         if (index >= 0) mItems.erase(mItems.begin() + index);
         return index;
     }
-    ssize_t removeItemsAt(size_t index, size_t count = 1) {
-        return vector_helpers::eraseItems(mItems, index, count);
-    }
 
 protected:
     typedef std::vector<std::pair<KEY, VALUE>> Items;
@@ -86,8 +77,6 @@ protected:
         const ssize_t index = indexOfKey(key);
         return index >= 0 ? static_cast<size_t>(index) : mItems.size();  // at() then throws
     }
-
-    Items mItems;
 };
 
 // KeyedVector whose valueFor() answers a default value for missing keys.

@@ -12,20 +12,13 @@
 namespace android {
 
 template <class T>
-class SortedVector {
+class SortedVector : public vector_helpers::ItemArray<T> {
+    using vector_helpers::ItemArray<T>::mItems;
+
 public:
+    using vector_helpers::ItemArray<T>::removeItemsAt;
     typedef T value_type;
     typedef typename std::vector<T>::const_iterator const_iterator;
-
-    size_t size() const { return mItems.size(); }
-    bool isEmpty() const { return mItems.empty(); }
-    bool empty() const { return mItems.empty(); }
-    size_t capacity() const { return mItems.capacity(); }
-    ssize_t setCapacity(size_t size) {
-        mItems.reserve(size);
-        return static_cast<ssize_t>(mItems.capacity());
-    }
-    void clear() { mItems.clear(); }
 
     const T* array() const { return mItems.data(); }
     const T& itemAt(size_t index) const { return mItems.at(index); }
@@ -66,16 +59,11 @@ public:
         if (index >= 0) mItems.erase(mItems.begin() + index);
         return index;
     }
-    ssize_t removeItemsAt(size_t index, size_t count = 1) {
-        return vector_helpers::eraseItems(mItems, index, count);
-    }
     ssize_t removeAt(size_t index) { return removeItemsAt(index, 1); }
 
     const_iterator begin() const { return mItems.begin(); }
     const_iterator end() const { return mItems.end(); }
 
-private:
-    std::vector<T> mItems;
 };
 
 }  // namespace android

@@ -12,25 +12,19 @@
 namespace android {
 
 template <class T>
-class Vector {
+class Vector : public vector_helpers::ItemArray<T> {
+    using vector_helpers::ItemArray<T>::mItems;
+
 public:
+    using vector_helpers::ItemArray<T>::removeItemsAt;
     typedef T value_type;
     typedef typename std::vector<T>::iterator iterator;
     typedef typename std::vector<T>::const_iterator const_iterator;
 
-    size_t size() const { return mItems.size(); }
-    bool isEmpty() const { return mItems.empty(); }
-    bool empty() const { return mItems.empty(); }
-    size_t capacity() const { return mItems.capacity(); }
-    ssize_t setCapacity(size_t size) {
-        mItems.reserve(size);
-        return static_cast<ssize_t>(mItems.capacity());
-    }
     ssize_t resize(size_t size) {
         mItems.resize(size);
         return static_cast<ssize_t>(size);
     }
-    void clear() { mItems.clear(); }
 
     const T* array() const { return mItems.data(); }
     T* editArray() { return mItems.data(); }
@@ -66,9 +60,6 @@ public:
     }
 
     // Each returns the index of the first removed item, or BAD_INDEX.
-    ssize_t removeItemsAt(size_t index, size_t count = 1) {
-        return vector_helpers::eraseItems(mItems, index, count);
-    }
     ssize_t removeAt(size_t index) { return removeItemsAt(index, 1); }
 
     // Sorts with a comparator returning <0, 0 or >0.
@@ -84,8 +75,6 @@ public:
     const_iterator begin() const { return mItems.begin(); }
     const_iterator end() const { return mItems.end(); }
 
-private:
-    std::vector<T> mItems;
 };
 
 }  // namespace android

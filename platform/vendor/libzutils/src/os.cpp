@@ -34,6 +34,7 @@ std::map<int32_t, pthread_t> gThreads;
 std::map<std::string, zutils_sim::ThreadInfo> gThreadInfo;
 int32_t gNextThread = 1;
 std::atomic<uint32_t> gTickOffset{0};
+std::atomic<int> gFailThreads{0};
 
 void *threadMain(void *raw) {
     ThreadStart start = *static_cast<ThreadStart *>(raw);
@@ -75,12 +76,15 @@ extern "C" {
 int32_t os_thread_create(os_thread_entry entry, void *arg, uint32_t stack_bytes, int32_t priority,
                          const char *name) {
     if (entry == nullptr) return -1;
+    if (gFailThreads.load() > 0 && gFailThreads.fetch_sub(1) > 0) return -1;
     auto *start = new ThreadStart{entry, arg, {}};
     if (name != nullptr) strncpy(start->name, name, kKernelNameMax);
     size_t stack = stack_bytes;
     if (stack < kMinStackBytes) stack = kMinStackBytes;
     if (stack < static_cast<size_t>(PTHREAD_STACK_MIN)) stack = PTHREAD_STACK_MIN;
 
+    zutils_sim::ThreadInfo info{stack_bytes, stack, {}};
+    memcpy(info.kernelName, start->name, sizeof(info.kernelName));
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, stack);
@@ -94,8 +98,7 @@ int32_t os_thread_create(os_thread_entry entry, void *arg, uint32_t stack_bytes,
     }
     int32_t handle = gNextThread++;
     gThreads[handle] = thread;
-    zutils_sim::ThreadInfo info{stack_bytes, stack, {}};
-    memcpy(info.kernelName, start->name, sizeof(info.kernelName));
+    // The new thread owns `start` and may already have freed it.
     gThreadInfo[name != nullptr ? name : ""] = info;
     return handle;
 }
@@ -189,6 +192,8 @@ uint32_t os_get_tickcount(void) {
 }  // extern "C"
 
 namespace zutils_sim {
+
+void failThreadCreations(int count) { gFailThreads.store(count); }
 
 void setTickOffset(uint32_t offset) { gTickOffset.store(offset, std::memory_order_relaxed); }
 

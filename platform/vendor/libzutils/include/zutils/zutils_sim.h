@@ -16,6 +16,9 @@ void setProjectId(std::optional<uint32_t> id);
 // Added to the monotonic milliseconds behind os_get_tickcount, to bring the wrap near.
 void setTickOffset(uint32_t offset);
 
+// The next `count` os_thread_create calls fail.
+void failThreadCreations(int count);
+
 // Stack size and name the last thread of that name was started with.
 struct ThreadInfo {
     uint32_t requestedStack;

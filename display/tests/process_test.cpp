@@ -1,0 +1,271 @@
+// zep_tv_display as a process of its own, reached through the service manager: the wire rules at
+// the process boundary, the listener of the command-line client, and client deaths.
+#include <gtest/gtest.h>
+
+#include <android/binder_manager.h>
+#include <android/binder_process.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <tvhost/runtime.h>
+#include <tvhost/testing.h>
+#include <ztv/describe.h>
+
+namespace {
+
+using namespace ::aidl::com::zep::tv::display;
+using ::tvhost::testing::binDir;
+using ::tvhost::testing::waitFor;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string serviceLog() { return readFile(tvhost::runtimePath("log/main.log")); }
+
+size_t count(const std::string& text, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
+
+// Runs a build-tree program through the shell with its output in `output`; returns its pid.
+pid_t spawnTo(const std::string& command, const std::string& output) {
+    return tvhost::testing::spawn("/bin/sh", {"-c", "exec " + binDir() + "/" + command + " >" +
+                                                        output + " 2>&1"});
+}
+
+std::string run(const std::string& command) {
+    FILE* pipe = popen((binDir() + "/" + command + " 2>&1").c_str(), "r");
+    std::string output;
+    char buffer[512];
+    while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    if (pipe) pclose(pipe);
+    return output;
+}
+
+class Probe : public ::aidl::com::zep::tv::pq::BnTvPqCallback {
+    ::ndk::ScopedAStatus onEvent(int32_t, int32_t, const ::aidl::com::zep::tv::pq::TvPqCallbackParameter&,
+                                 bool*) override {
+        return ::ndk::ScopedAStatus::ok();
+    }
+};
+
+class DisplayProcess : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ABinderProcess_setThreadPoolMaxThreadCount(1);
+        ABinderProcess_startThreadPool();
+    }
+    void SetUp() override {
+        serviceManager_ = tvhost::testing::spawn("servicemanager");
+        // The service registers once, at start: start it only when the service manager answers.
+        auto probe = ::ndk::SharedRefBase::make<Probe>();
+        ASSERT_TRUE(waitFor([&] {
+            return AServiceManager_addService(probe->asBinder().get(), "zep_tv_display.probe") == EX_NONE;
+        }));
+        service_ = tvhost::testing::spawn("zep_tv_display");
+        ASSERT_TRUE(waitFor([this] {
+            binder_.set(AServiceManager_checkService("zep_tv_display"));
+            return binder_.get() != nullptr;
+        }));
+        proxy_ = ITvDisplayManagerService::fromBinder(binder_);
+        ASSERT_NE(proxy_, nullptr);
+        ASSERT_TRUE(proxy_->isRemote());
+    }
+    void TearDown() override {
+        proxy_.reset();
+        binder_.set(nullptr);
+        if (service_ > 0) tvhost::testing::killAndWait(service_, SIGKILL);
+        if (serviceManager_ > 0) tvhost::testing::killAndWait(serviceManager_, SIGKILL);
+    }
+
+    // A raw transaction: the caller writes the arguments; the reply's size comes back too.
+    binder_status_t transact(transaction_code_t code, const std::function<void(AParcel*)>& write,
+                             int32_t* replySize = nullptr) {
+        ::ndk::ScopedAParcel in;
+        binder_status_t status = AIBinder_prepareTransaction(binder_.get(), in.getR());
+        if (status != STATUS_OK) return status;
+        if (write) write(in.get());
+        ::ndk::ScopedAParcel out;
+        status = AIBinder_transact(binder_.get(), code, in.getR(), out.getR(), 0);
+        if (replySize) *replySize = out.get() ? AParcel_getDataSize(out.get()) : 0;
+        return status;
+    }
+
+    std::string calls() { return run("zpq_inject -p " + std::to_string(service_) + " calls"); }
+
+    pid_t serviceManager_ = -1;
+    pid_t service_ = -1;
+    ::ndk::SpAIBinder binder_;
+    std::shared_ptr<ITvDisplayManagerService> proxy_;
+};
+
+TEST_F(DisplayProcess, UnknownCodesAnswerUnknownTransactionWithAnEmptyReply) {
+    // 0, one past the table, and the interface-hash and interface-version codes.
+    for (transaction_code_t code : {0u, 194u, 0x00fffffeu, 0x00ffffffu}) {
+        int32_t replySize = -1;
+        EXPECT_EQ(transact(code, nullptr, &replySize), STATUS_UNKNOWN_TRANSACTION) << code;
+        EXPECT_EQ(replySize, 0) << code;
+    }
+}
+
+TEST_F(DisplayProcess, RefusedArgumentsFailTheTransactionAndTheMethodIsNotCalled) {
+    struct Case {
+        const char* what;
+        transaction_code_t code;
+        std::vector<int32_t> words;
+        binder_status_t status;
+        const char* libraryCall;
+    };
+    const Case cases[] = {
+        {"rect marker 0", ITvDisplayManagerService::TRANSACTION_setDisplayWindow, {1, 0, 20, 1, 2, 3, 4},
+         STATUS_UNEXPECTED_NULL, "TvDisplayManager::setOutputRegion"},
+        {"rect size -1", ITvDisplayManagerService::TRANSACTION_setDisplayWindow, {1, 1, -1, 1, 2, 3, 4},
+         STATUS_BAD_VALUE, "TvDisplayManager::setOutputRegion"},
+        {"list count -1", ITvDisplayManagerService::TRANSACTION_setGammaData, {0, -1, 3},
+         STATUS_UNEXPECTED_NULL, "TvPqManager::setGammaDirectly"},
+        {"list count -9", ITvDisplayManagerService::TRANSACTION_setGammaData, {0, -9, 3},
+         STATUS_BAD_VALUE, "TvPqManager::setGammaDirectly"},
+        {"list count 2^31-1", ITvDisplayManagerService::TRANSACTION_setGammaData, {0, INT32_MAX, 3},
+         STATUS_BAD_VALUE, "TvPqManager::setGammaDirectly"},
+        {"list count 2^28", ITvDisplayManagerService::TRANSACTION_set3DlutRGB, {0, 0, 24, 1 << 28},
+         STATUS_BAD_VALUE, "TvPqManager::set3DlutRGB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t replySize = -1;
+        EXPECT_EQ(transact(c.code, [&](AParcel* p) {
+                      for (int32_t w : c.words) AParcel_writeInt32(p, w);
+                  }, &replySize),
+                  c.status);
+        EXPECT_EQ(replySize, 0);
+    }
+    // A required string sent as null.
+    EXPECT_EQ(transact(ITvDisplayManagerService::TRANSACTION_setCountry,
+                       [](AParcel* p) { AParcel_writeString(p, nullptr, -1); }),
+              STATUS_UNEXPECTED_NULL);
+    std::string record = calls();
+    for (const Case& c : cases) EXPECT_EQ(record.find(c.libraryCall), std::string::npos) << c.libraryCall;
+    EXPECT_EQ(record.find("TvPqManager::setCountry"), std::string::npos);
+    bool ok = false;
+    EXPECT_TRUE(proxy_->reinitGamma(&ok).isOk()) << "the service still serves";
+}
+
+TEST_F(DisplayProcess, ShorterAndLongerBodiesFromOtherWriters) {
+    using T = ITvDisplayManagerService;
+    // A rectangle of an older writer: two values; then a colour with a size of 8 followed by the
+    // act argument, which must be read from start + 8; then a five-point curve of a newer writer.
+    EXPECT_EQ(transact(T::TRANSACTION_setDisplayWindow,
+                       [](AParcel* p) { for (int32_t w : {1, 1, 12, 3, 4}) AParcel_writeInt32(p, w); }),
+              STATUS_OK);
+    EXPECT_EQ(transact(T::TRANSACTION_setWhiteBalanceGain,
+                       [](AParcel* p) { for (int32_t w : {0, 1, 1, 8, 5, 9}) AParcel_writeInt32(p, w); }),
+              STATUS_OK);
+    EXPECT_EQ(transact(T::TRANSACTION_setPQ5PointCurve, [](AParcel* p) {
+                  for (int32_t w : {2, 1, 40, 1, 2, 3, 4, 5, 6, 7, 8, 9}) AParcel_writeInt32(p, w);
+              }),
+              STATUS_OK);
+    std::string record = calls();
+    EXPECT_NE(record.find("TvDisplayManager::setOutputRegion(1,{3,4,0,0})"), std::string::npos) << record;
+    EXPECT_NE(record.find("TvPqManager::setWhiteBalanceGain(0,1,{5,0,0},9)"), std::string::npos) << record;
+    EXPECT_NE(record.find("TvPqManager::setPqFivePointCurve(2,{1,2,3,4,5})"), std::string::npos) << record;
+}
+
+TEST_F(DisplayProcess, EveryDecodingOfARemoteBinderMakesANewProxyOnTheSameBinder) {
+    auto first = ITvDisplayManagerService::fromBinder(binder_);
+    auto second = ITvDisplayManagerService::fromBinder(binder_);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(first->asBinder().get(), second->asBinder().get());
+    EXPECT_EQ(ITvDisplayCB::fromBinder(binder_), nullptr) << "not a display callback";
+}
+
+TEST_F(DisplayProcess, OperationsThroughTheProxyReachTheLibrary) {
+    bool ok = false;
+    ASSERT_TRUE(proxy_->setBrightness(0, 1, 55, 1, &ok).isOk());
+    EXPECT_TRUE(ok);
+    int32_t brightness = 0;
+    ASSERT_TRUE(proxy_->getBrightness(0, &brightness).isOk());
+    EXPECT_EQ(brightness, 55);
+    WindowRect rect;
+    rect.value1 = 10;
+    rect.value4 = 1080;
+    ASSERT_TRUE(proxy_->setDisplayWindow(2, rect, &ok).isOk());
+    WindowRect read;
+    ASSERT_TRUE(proxy_->getOutputRect(2, &read).isOk());
+    EXPECT_EQ(read, rect);
+    std::string option;
+    ASSERT_TRUE(proxy_->setOption(5, 6, "on", &ok).isOk());
+    ASSERT_TRUE(proxy_->getOption(5, 6, "", &option).isOk());
+    EXPECT_EQ(option, "on");
+    float rate = 0;
+    ASSERT_TRUE(proxy_->getVrrRefreshRate(&rate).isOk());
+    EXPECT_FLOAT_EQ(rate, 60.0f);
+    std::vector<int32_t> zones;
+    ASSERT_TRUE(proxy_->getLocalDimmingData(&zones).isOk());
+    EXPECT_EQ(zones.size(), 96u);
+    ASSERT_TRUE(proxy_->setCallback(nullptr, &ok).isOk());
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(DisplayProcess, ACallbackOfAnotherInterfaceIsTreatedAsNull) {
+    auto other = ::ndk::SharedRefBase::make<Probe>();
+    ::ndk::SpAIBinder otherBinder = other->asBinder();
+    EXPECT_EQ(transact(ITvDisplayManagerService::TRANSACTION_setCallback,
+                       [&](AParcel* p) { AParcel_writeStrongBinder(p, otherBinder.get()); }),
+              STATUS_OK);
+    EXPECT_TRUE(waitFor([] {
+        return serviceLog().find("setDisplayCallback") != std::string::npos &&
+               serviceLog().find("remoteCallback is null") != std::string::npos;
+    }));
+}
+
+TEST_F(DisplayProcess, TheListenerPrintsInjectedEventsAndItsDeathIsLogged) {
+    std::string output = tvhost::runtimePath("listener.out");
+    pid_t listener = spawnTo("tvdisplay_client listen 2", output);
+    ASSERT_TRUE(waitFor([&] { return readFile(output).find("listening") != std::string::npos; }))
+        << readFile(output);
+    std::string inject = "zpq_inject -p " + std::to_string(service_) + " event ";
+    EXPECT_EQ(run(inject + "display 0 3 0 0 42"), "ok\n");
+    EXPECT_EQ(run(inject + "pq 1 2 4660"), "ok\n");
+    EXPECT_EQ(run(inject + "ddc 1 7 5"), "ok\n");
+    std::string text = readFile(output);
+    // Registered twice: every event arrives twice.
+    EXPECT_EQ(count(text, "notify windowID=0 eventType=0 param1=42 param2=0"), 2u) << text;
+    EXPECT_EQ(count(text, "onEvent windowID=1 eventType=1 param1=4660 param2=0 param3=0"), 2u) << text;
+    EXPECT_EQ(count(text, "onEvent windowID=1 eventType=7 param1=5"), 2u) << text;
+
+    tvhost::testing::killAndWait(listener, SIGKILL);
+    ASSERT_TRUE(waitFor([] {
+        std::string log = serviceLog();
+        return count(log, "display_callback_list client diead") == 2 &&
+               count(log, "pq_callback_list client diead") == 2 &&
+               count(log, "ddc_callback_list client diead") == 2;
+    })) << serviceLog();
+    // Both entries of each list are gone: the next events reach nobody.
+    EXPECT_EQ(run(inject + "pq 1 0 1"), "ok\n");
+    EXPECT_NE(serviceLog().find("mCallbackList is null!!! return"), std::string::npos);
+}
+
+TEST(DisplayProcessAlone, ARefusedRegistrationStillServes) {
+    // No service manager: the registration fails, start-up completes and the library's events are
+    // still served.
+    pid_t service = tvhost::testing::spawn("zep_tv_display");
+    ASSERT_TRUE(waitFor([] { return serviceLog().find("exit initDisplayCallback") != std::string::npos; }))
+        << serviceLog();
+    EXPECT_EQ(run("zpq_inject -p " + std::to_string(service) + " event display 0 3 0"), "ok\n");
+    EXPECT_NE(serviceLog().find("mCallbackList is NULL!!! return"), std::string::npos);
+    EXPECT_EQ(kill(service, 0), 0) << "the main thread serves the pool";
+    tvhost::testing::killAndWait(service, SIGKILL);
+}
+
+}  // namespace
