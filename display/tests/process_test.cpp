@@ -229,6 +229,13 @@ TEST_F(DisplayProcess, ACallbackOfAnotherInterfaceIsTreatedAsNull) {
     }));
 }
 
+TEST_F(DisplayProcess, DumpReachesTheLibrarysDumpManagerOnlyWithArguments) {
+    EXPECT_EQ(run("dumpsys zep_tv_display pq all"), "libzpq dump: pq all\n");
+    EXPECT_EQ(run("dumpsys zep_tv_display"), "");
+    EXPECT_EQ(count(calls(), "TvDumpManager::onDump"), 1u);
+    EXPECT_EQ(count(serviceLog(), "pq service ondump"), 2u);
+}
+
 TEST_F(DisplayProcess, TheClientCallsOperationsByNameWithTypedArguments) {
     struct Case {
         const char* command;
