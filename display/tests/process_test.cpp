@@ -110,6 +110,16 @@ protected:
     std::shared_ptr<ITvDisplayManagerService> proxy_;
 };
 
+TEST_F(DisplayProcess, StartsTheLibraryInOrderBeforeServing) {
+    const std::string startUp =
+        "TvDisplayManager::init()\nTvDisplayManager::addCallback(3)\nzos_pq_init()\n"
+        "TvPqManager::addCallBack(0)\nTvPqManager::addCallBack(2)\n";
+    EXPECT_EQ(calls().substr(0, startUp.size()), startUp);
+    std::string log = serviceLog();
+    EXPECT_LT(log.find("display_init success"), log.find("enter initDisplayCallback"));
+    EXPECT_NE(log.find("exit initDisplayCallback"), std::string::npos);
+}
+
 TEST_F(DisplayProcess, UnknownCodesAnswerUnknownTransactionWithAnEmptyReply) {
     // 0, one past the table, and the interface-hash and interface-version codes.
     for (transaction_code_t code : {0u, 194u, 0x00fffffeu, 0x00ffffffu}) {
