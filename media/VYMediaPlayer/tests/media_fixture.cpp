@@ -26,6 +26,7 @@ const MediaRecipe kRecipes[] = {
     {Media::Audio, "audio.ogg", VY_AUDIO(20) " ! oggmux ! filesink location="},
     {Media::AudioVideo, "audio_video.ogg",
      VY_VIDEO(20) " ! mux. " VY_AUDIO(20) " ! mux. oggmux name=mux ! filesink location="},
+    {Media::LongAudio, "long_audio.ogg", VY_AUDIO(60) " ! oggmux ! filesink location="},
     {Media::TwoAudio, "two_audio.mkv",
      VY_VIDEO(20) " ! mux. " VY_AUDIO(20) " ! mux. " VY_AUDIO(20)
                   " ! mux. matroskamux name=mux ! filesink location="},
