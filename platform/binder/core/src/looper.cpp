@@ -82,7 +82,7 @@ int32_t ProcessImpl::call(const std::shared_ptr<Peer>& peer, uint64_t node, uint
     if (oneway) return kOk;
     for (;;) {
         wire::Frame in;
-        if (wire::readFrame(connection->fd.get(), &in) != wire::ReadResult::Ok) {
+        if (connection->reader.read(connection->fd.get(), &in) != wire::ReadResult::Ok) {
             drop();
             return kDeadObject;
         }
@@ -174,14 +174,19 @@ void ProcessImpl::serveLoop() {
             connection = found->second;
         }
         maybeSpawn();
-        wire::Frame frame;
-        if (wire::readFrame(connection->fd.get(), &frame) != wire::ReadResult::Ok ||
-            frame.header.type != static_cast<uint8_t>(wire::FrameType::Transaction)) {
-            closeCallConnection(connection);  // a broken or lying peer loses only its connection
-            continue;
-        }
-        serveFrame(connection, frame);
-        armOneShot(mLoopEpoll.get(), connection->fd.get(), EPOLL_CTL_MOD);
+        // Frames that came in with the one read are served before the socket is watched again.
+        bool open = true;
+        do {
+            wire::Frame frame;
+            if (connection->reader.read(connection->fd.get(), &frame) != wire::ReadResult::Ok ||
+                frame.header.type != static_cast<uint8_t>(wire::FrameType::Transaction)) {
+                closeCallConnection(connection);  // a broken or lying peer loses only its connection
+                open = false;
+                break;
+            }
+            serveFrame(connection, frame);
+        } while (connection->reader.hasFrame());
+        if (open) armOneShot(mLoopEpoll.get(), connection->fd.get(), EPOLL_CTL_MOD);
     }
 }
 

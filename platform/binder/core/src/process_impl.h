@@ -24,6 +24,7 @@ namespace tvhost::ipc {
 // One socket to a peer process carrying calls (both ways, for nested calls) or control frames.
 struct Connection {
     UniqueFd fd;
+    wire::FrameReader reader;  // calls only; hello and control frames are read exactly
     std::string peer;  // the other side's endpoint name
     pid_t pid = 0;
     uid_t uid = 0;

@@ -1,6 +1,7 @@
 // Socket I/O of the transport's frames.
 #include "wire.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -32,8 +33,8 @@ bool waitReadable(int fd) {
 ReadResult readExact(int fd, void* buffer, size_t size, std::vector<UniqueFd>* fds, bool first) {
     auto* out = static_cast<uint8_t*>(buffer);
     size_t done = 0;
+    bool mayWait = first;
     while (done < size) {
-        if (!(first && done == 0) && !waitReadable(fd)) return ReadResult::Malformed;
         iovec iov{out + done, size - done};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxTransactionFds)];
         msghdr msg{};
@@ -41,11 +42,17 @@ ReadResult readExact(int fd, void* buffer, size_t size, std::vector<UniqueFd>* f
         msg.msg_iovlen = 1;
         msg.msg_control = control;
         msg.msg_controllen = sizeof control;
-        ssize_t n = recvmsg(fd, &msg, MSG_CMSG_CLOEXEC);
+        // The rest of a frame is usually there already; only then is the wait bounded.
+        ssize_t n = recvmsg(fd, &msg, MSG_CMSG_CLOEXEC | (mayWait ? 0 : MSG_DONTWAIT));
         if (n < 0) {
             if (errno == EINTR) continue;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && !mayWait) {
+                if (!waitReadable(fd)) return ReadResult::Malformed;
+                continue;
+            }
             return done == 0 && first ? ReadResult::Closed : ReadResult::Malformed;
         }
+        mayWait = false;
         if (n == 0) return done == 0 && first ? ReadResult::Closed : ReadResult::Malformed;
         for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
             if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
@@ -167,6 +174,95 @@ bool peerCredentials(int fd, pid_t* pid, uid_t* uid) {
     *pid = cred.pid;
     *uid = cred.uid;
     return true;
+}
+
+namespace {
+
+// Room for what a socket usually holds at once, so that small frames come in one read.
+constexpr size_t kReadChunk = 64 * 1024;
+
+bool headerValid(const Header& h) {
+    return h.magic == kMagic && h.fdCount <= kMaxTransactionFds &&
+           size_t{h.dataSize} + h.tableSize <= kMaxTransactionSize &&
+           h.objectCount <= h.tableSize / sizeof(TableEntry);
+}
+
+}  // namespace
+
+bool FrameReader::hasFrame() const {
+    if (available() < sizeof(Header)) return false;
+    Header h;
+    memcpy(&h, mBuffer.data() + mStart, sizeof h);
+    if (!headerValid(h)) return true;
+    return available() >= sizeof h + h.dataSize + h.tableSize;
+}
+
+ReadResult FrameReader::fill(int fd, size_t needed, bool mayBlock) {
+    if (mStart > 0 && (mBuffer.size() - mEnd < needed || mStart == mEnd)) {
+        memmove(mBuffer.data(), mBuffer.data() + mStart, available());
+        mEnd -= mStart;
+        mStart = 0;
+    }
+    if (mBuffer.size() - mEnd < needed || mBuffer.size() < kReadChunk) {
+        mBuffer.resize(std::max(mEnd + needed, kReadChunk));
+    }
+    for (;;) {
+        iovec iov{mBuffer.data() + mEnd, mBuffer.size() - mEnd};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxTransactionFds)];
+        msghdr msg{};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        ssize_t n = recvmsg(fd, &msg, MSG_CMSG_CLOEXEC | (mayBlock ? 0 : MSG_DONTWAIT));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && !mayBlock) {
+                if (!waitReadable(fd)) return ReadResult::Malformed;
+                continue;
+            }
+            return mayBlock ? ReadResult::Closed : ReadResult::Malformed;
+        }
+        for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+            size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (size_t i = 0; i < count; ++i) {
+                int received;
+                memcpy(&received, CMSG_DATA(c) + i * sizeof(int), sizeof received);
+                mFds.emplace_back(received);
+            }
+        }
+        if (msg.msg_flags & MSG_CTRUNC) return ReadResult::Malformed;
+        if (n == 0) return mayBlock ? ReadResult::Closed : ReadResult::Malformed;
+        mEnd += static_cast<size_t>(n);
+        return ReadResult::Ok;
+    }
+}
+
+ReadResult FrameReader::read(int fd, Frame* frame) {
+    frame->fds.clear();
+    while (available() < sizeof(Header)) {
+        ReadResult r = fill(fd, sizeof(Header) - available(), available() == 0);
+        if (r != ReadResult::Ok) return r;
+    }
+    memcpy(&frame->header, mBuffer.data() + mStart, sizeof frame->header);
+    const Header& h = frame->header;
+    if (!headerValid(h)) return ReadResult::Malformed;
+    const size_t total = sizeof h + h.dataSize + h.tableSize;
+    while (available() < total) {
+        ReadResult r = fill(fd, total - available(), false);
+        if (r != ReadResult::Ok) return r;
+    }
+    const uint8_t* at = mBuffer.data() + mStart + sizeof h;
+    frame->data.assign(at, at + h.dataSize);
+    frame->table.assign(at + h.dataSize, at + h.dataSize + h.tableSize);
+    mStart += total;
+    if (mFds.size() < h.fdCount) return ReadResult::Malformed;
+    for (uint32_t i = 0; i < h.fdCount; ++i) {
+        frame->fds.push_back(std::move(mFds.front()));
+        mFds.pop_front();
+    }
+    return ReadResult::Ok;
 }
 
 int connectEndpoint(const std::string& name) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,26 @@ bool sendHello(int fd, ConnectionKind kind, const std::string& endpoint);
 
 // The pid and uid of the process at the other end of a Unix socket.
 bool peerCredentials(int fd, pid_t* pid, uid_t* uid);
+
+// Reads the frames of one call connection, taking in whatever the socket holds at once (one
+// system call per frame as a rule) and keeping the rest for the next frame. Descriptors arrive
+// with the first bytes of their frame, so they queue in arrival order.
+class FrameReader {
+  public:
+    // Blocks for the first bytes of a frame; the rest must follow within a bounded time.
+    ReadResult read(int fd, Frame* frame);
+    // A whole frame (or a malformed header) is waiting in the buffer.
+    bool hasFrame() const;
+
+  private:
+    size_t available() const { return mEnd - mStart; }
+    ReadResult fill(int fd, size_t needed, bool mayBlock);
+
+    std::vector<uint8_t> mBuffer;
+    size_t mStart = 0;
+    size_t mEnd = 0;
+    std::deque<UniqueFd> mFds;
+};
 
 // Connects to an endpoint's socket; -1 when nothing listens there.
 int connectEndpoint(const std::string& name);
