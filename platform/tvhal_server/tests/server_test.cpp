@@ -152,6 +152,8 @@ TEST_F(TvhalServerProcess, ADeadServerFailsItsCallsUntilANewProxyIsLookedUp) {
     EXPECT_EQ(results.getStatus().exceptionCode(), Status::EX_TRANSACTION_FAILED);
     EXPECT_FALSE(called);
     tvhost::testing::killAndWait(mServer, SIGKILL);
+    // The registry drops the dead server's entry when it learns of the death.
+    ASSERT_TRUE(tvhost::testing::waitFor([] { return ITvhalServer::tryGetService("default") == nullptr; }));
 
     sp<ITvhalServer> old = server;
     startServer();

@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cutils/trace.h>
+#include <cutils/trace_capture.h>
 #include <hidl/HidlBinderSupport.h>
 #include <tvhost/testing.h>
 #include <hidl/Static.h>
@@ -59,6 +61,31 @@ TEST(ProxyAndStub, EveryOperationCarriesItsArgumentsAndResults) {
             EXPECT_EQ(sent.answer, expected[i].answerFor(sent.arguments));
         }
     }
+}
+
+TEST(ProxyAndStub, CallsRunInHalTraceSections) {
+    sp<TvhalServerSim> sim = new TvhalServerSim();
+    sp<ITvhalServer> server = proxyOver(new BnHwTvhalServer(sim));
+    sp<ITvhalServer> wrapper = new BsTvhalServer(sim);
+    {
+        tvhost::trace::Capture off(0);
+        server->openTv();
+        EXPECT_TRUE(off.begun().empty());
+    }
+    tvhost::trace::Capture capture(ATRACE_TAG_HAL);
+    server->openTv();
+    server->getPanelResolution([](Result_hidl, int32_t, int32_t) {});
+    wrapper->readEnv("k", [](int32_t, const hidl_string&) {});
+    EXPECT_THAT(capture.begun(),
+                ::testing::ElementsAre("HIDL::ITvhalServer::openTv::client",
+                                       "HIDL::ITvhalServer::openTv::server",
+                                       "HIDL::ITvhalServer::getPanelResolution::client",
+                                       "HIDL::ITvhalServer::getPanelResolution::server",
+                                       "HIDL::ITvhalServer::readEnv::passthrough"));
+    // Every section is ended.
+    size_t ends = 0;
+    for (const auto& event : capture.events()) ends += !event.begin;
+    EXPECT_EQ(ends, 5u);
 }
 
 // ---- Replies a server can give, from a fake binder ----
