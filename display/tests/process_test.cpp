@@ -229,6 +229,30 @@ TEST_F(DisplayProcess, ACallbackOfAnotherInterfaceIsTreatedAsNull) {
     }));
 }
 
+TEST_F(DisplayProcess, TheClientCallsOperationsByNameWithTypedArguments) {
+    struct Case {
+        const char* command;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"setBrightness 0 0 60 1", "true\n"},
+        {"getBrightness 0", "60\n"},
+        {"setDisplayWindow 1 5,6,1280,720", "true\n"},
+        {"getOutputRect 1", "{5,6,1280,720}\n"},
+        {"setOption 3 4 warm", "true\n"},
+        {"getOption 3 4 x", "\"warm\"\n"},
+        {"setGammaData 0 '1,2,3;4,5,6' 2", "true\n"},
+        {"getVrrRefreshRate", "60\n"},
+        {"getBrightness", "tvdisplay_client: 1 argument(s) expected\n"},
+        {"getBrightness zero", "tvdisplay_client: bad argument\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(std::string("tvdisplay_client ") + c.command), c.output) << c.command;
+    }
+    EXPECT_NE(calls().find("TvPqManager::setGammaDirectly({r=[1,4],g=[2,5],b=[3,6]})"), std::string::npos);
+    EXPECT_NE(run("tvdisplay_client list").find("setDisplayWindow Bool, Int, WindowRect\n"), std::string::npos);
+}
+
 TEST_F(DisplayProcess, TheListenerPrintsInjectedEventsAndItsDeathIsLogged) {
     std::string output = tvhost::runtimePath("listener.out");
     pid_t listener = spawnTo("tvdisplay_client listen 2", output);

@@ -50,6 +50,7 @@ class ProcessImpl : public Process {
     void setMaxThreads(size_t count) override;
     size_t maxThreads() const override;
     void startThreadPool() override;
+    bool threadPoolStarted() const override { return mPoolStarted; }
     void joinThreadPool() override;
     const std::string& endpoint() override;
 

@@ -33,6 +33,7 @@ class Process {
     virtual size_t maxThreads() const = 0;
     // Starts the first pool thread; later calls do nothing.
     virtual void startThreadPool() = 0;
+    virtual bool threadPoolStarted() const = 0;
     // The calling thread serves incoming calls and death notices for the life of the process.
     virtual void joinThreadPool() = 0;
 

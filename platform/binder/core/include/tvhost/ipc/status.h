@@ -18,6 +18,14 @@ constexpr int32_t kPermissionDenied = -EPERM;
 constexpr int32_t kInvalidOperation = -ENOSYS;
 constexpr int32_t kUnknownTransaction = -EBADMSG;
 constexpr int32_t kTimedOut = -ETIMEDOUT;
+constexpr int32_t kNoMemory = -ENOMEM;
+constexpr int32_t kNotEnoughData = -ENODATA;
+constexpr int32_t kAlreadyExists = -EEXIST;
+constexpr int32_t kNoInit = -ENODEV;
+constexpr int32_t kWouldBlock = -EWOULDBLOCK;
+constexpr int32_t kBadIndex = -EOVERFLOW;
+constexpr int32_t kFdsNotAllowed = INT32_MIN + 7;
+constexpr int32_t kUnexpectedNull = INT32_MIN + 8;
 
 // Transaction flags the transport itself looks at; front ends may carry more bits through.
 constexpr uint32_t kFlagOneway = 0x01;

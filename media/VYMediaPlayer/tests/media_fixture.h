@@ -1,0 +1,75 @@
+// Shared pieces of the player tests: GStreamer set up once, media made at test time, and a
+// recorder behind the three player callbacks.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "VYGstPlayer.h"
+#include "vytest_probe.h"
+
+namespace vytest {
+
+void initGstreamer();
+
+enum class Media {
+    Audio,          // 2 s of Vorbis in Ogg
+    AudioVideo,     // 2 s of Theora and Vorbis in Ogg
+    TwoAudio,       // two Vorbis streams and one Theora stream in Matroska
+    LongAudio,      // 6 s of Vorbis in Ogg
+};
+
+// A file URI of the media, made on first use in the test's runtime directory.
+std::string mediaUri(Media media);
+
+struct DrmRequest {
+    std::string initData;
+    std::string initType;  // "(null)" when the request had none
+    std::string keyId;
+};
+
+struct Cue {
+    std::string text;
+    sSubtitleBox box;
+    eSubtitleAlignment alignment;
+    int64_t durationMs;
+};
+
+using Event = std::pair<int, int>;
+
+// What the callbacks of every player created through it delivered, in order.
+class Recorder {
+public:
+    static Recorder& instance();
+
+    std::unique_ptr<VYGstPlayer> makePlayer(const std::string& url);
+
+    std::vector<Event> events();
+    std::vector<DrmRequest> drmRequests();
+    std::vector<Cue> cues();
+    void clear();
+
+    // Waits until `event` has been delivered `count` times in all.
+    bool waitForEvent(Event event, size_t count = 1,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    size_t countOf(Event event);
+
+private:
+    static void onEvent(VYGstPlayer* player, int32_t code, uint8_t argument);
+    static void onDrm(VYGstPlayer* player, const uint8_t* initData, uint32_t initDataSize,
+                      const char* initType, const uint8_t* keyId, uint32_t keyIdSize);
+    static void onSubtitle(VYGstPlayer* player, const char* text, uint32_t size,
+                           const sSubtitleBox* box, eSubtitleAlignment alignment,
+                           int64_t durationMs, bool parse);
+
+    std::mutex mutex_;
+    std::vector<Event> events_;
+    std::vector<DrmRequest> drm_;
+    std::vector<Cue> cues_;
+};
+
+}  // namespace vytest

@@ -1,0 +1,114 @@
+// Records of the test plug-in, shared between streaming threads and the test thread.
+#include "vytest_probe.h"
+
+#include <mutex>
+
+namespace vytest {
+namespace {
+
+std::mutex gMutex;
+std::vector<guintptr> gHandles;
+int gExposes = 0;
+double gVolume = -1.0;
+std::vector<KeyUpdate> gKeys;
+GstElement* gAudioSink = nullptr;
+
+}  // namespace
+
+void recordWindowHandle(guintptr handle) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gHandles.push_back(handle);
+}
+
+std::vector<guintptr> windowHandles() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gHandles;
+}
+
+void recordExpose() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    ++gExposes;
+}
+
+int exposeCount() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gExposes;
+}
+
+void recordVolume(double volume) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gVolume = volume;
+}
+
+double volume() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gVolume;
+}
+
+void recordKeyUpdate(const KeyUpdate& update) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gKeys.push_back(update);
+}
+
+std::vector<KeyUpdate> keyUpdates() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gKeys;
+}
+
+void setAudioSink(GstElement* sink) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gAudioSink = sink;
+}
+
+void clearAudioSink(GstElement* sink) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (gAudioSink == sink) gAudioSink = nullptr;
+}
+
+bool postElementMessage(GstStructure* structure) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (gAudioSink == nullptr) {
+        gst_structure_free(structure);
+        return false;
+    }
+    return gst_element_post_message(gAudioSink,
+                                    gst_message_new_element(GST_OBJECT(gAudioSink), structure));
+}
+
+GstState audioSinkState() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    GstState state = GST_STATE_VOID_PENDING;
+    if (gAudioSink != nullptr) gst_element_get_state(gAudioSink, &state, nullptr, 0);
+    return state;
+}
+
+bool postStreamCollection(const std::vector<GstStreamType>& types) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (gAudioSink == nullptr) return false;
+    GstStreamCollection* collection = gst_stream_collection_new("vytest");
+    int n = 0;
+    for (GstStreamType type : types) {
+        std::string streamId = "vytest/" + std::to_string(n++);
+        gst_stream_collection_add_stream(
+            collection, gst_stream_new(streamId.c_str(), nullptr, type, GST_STREAM_FLAG_NONE));
+    }
+    GstMessage* message = gst_message_new_stream_collection(GST_OBJECT(gAudioSink), collection);
+    gst_object_unref(collection);
+    // Straight onto the pipeline's bus: the bins on the way would act on the collection.
+    GstObject* top = GST_OBJECT(gst_object_ref(gAudioSink));
+    while (GstObject* parent = gst_object_get_parent(top)) {
+        gst_object_unref(top);
+        top = parent;
+    }
+    GstBus* bus = gst_element_get_bus(GST_ELEMENT(top));
+    gst_object_unref(top);
+    if (bus == nullptr) {
+        gst_message_unref(message);
+        return false;
+    }
+    bool posted = gst_bus_post(bus, message);
+    gst_object_unref(bus);
+    return posted;
+}
+
+}  // namespace vytest
