@@ -43,24 +43,7 @@ TEST(ProxyAndStub, EveryOperationCarriesItsArgumentsAndResults) {
     sp<ITvhalServer> server = proxyOver(new BnHwTvhalServer(sim));
     const std::vector<Exchange> exchanges = callEveryOperation(server);
     const std::vector<JournalEntry> journal = sim->journal();
-    const std::vector<Expected> expected = expectedAnswers();
-    ASSERT_EQ(exchanges.size(), 321u);
-    ASSERT_EQ(journal.size(), 321u);
-    for (size_t i = 0; i < exchanges.size(); ++i) {
-        const Exchange& sent = exchanges[i];
-        SCOPED_TRACE(std::to_string(sent.code) + " " + sent.name);
-        EXPECT_TRUE(sent.ok);
-        if (sent.callbackStyle) {
-            EXPECT_TRUE(sent.resultsCalled);
-        }
-        EXPECT_EQ(journal[i].code, sent.code);
-        EXPECT_EQ(journal[i].name, sent.name);
-        EXPECT_EQ(journal[i].arguments, sent.arguments);
-        EXPECT_EQ(journal[i].answer, sent.answer);
-        if (!expected[i].stateful) {
-            EXPECT_EQ(sent.answer, expected[i].answerFor(sent.arguments));
-        }
-    }
+    expectEveryExchangeJournaled(exchanges, journal);
 }
 
 TEST(ProxyAndStub, CallsRunInHalTraceSections) {
