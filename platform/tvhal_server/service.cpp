@@ -8,11 +8,17 @@
 #include <cstring>
 #include <thread>
 
+#include <android/hidl/manager/1.0/IServiceManager.h>
 #include <hidl/HidlTransportSupport.h>
+#include <hidl/ServiceManagement.h>
 #include <log/log.h>
 
 #include "TvhalServerSim.h"
 #include "sim_control.h"
+
+namespace {
+constexpr int kManagerWaitMs = 10000;
+}  // namespace
 
 int main(int argc, char** argv) {
     long delayMs = 0;
@@ -23,6 +29,15 @@ int main(int argc, char** argv) {
             ALOGE("unknown argument %s", argv[i]);
             return 2;
         }
+    }
+
+    // At boot the registry may come up after us; give it a while.
+    for (int waited = 0; ::android::hardware::defaultServiceManager() == nullptr; waited += 20) {
+        if (waited >= kManagerWaitMs) {
+            ALOGE("no hardware service manager");
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
     ::android::hardware::configureRpcThreadpool(4, true /* callerWillJoin */);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "sim_state.h"
 #include "sim_values.h"
 
@@ -116,6 +118,30 @@ inline std::vector<Expected> expectedAnswers() {
             TVHAL_SERVER_OPERATIONS(TVHAL_EXPECTED)
 #undef TVHAL_EXPECTED
     };
+}
+
+// Every call arrived as sent and every answer came back as the server gave it; the operations
+// without state answered their defaults.
+inline void expectEveryExchangeJournaled(const std::vector<Exchange>& exchanges,
+                                         const std::vector<JournalEntry>& journal) {
+    const std::vector<Expected> expected = expectedAnswers();
+    ASSERT_EQ(exchanges.size(), 321u);
+    ASSERT_EQ(journal.size(), 321u);
+    for (size_t i = 0; i < exchanges.size(); ++i) {
+        const Exchange& sent = exchanges[i];
+        SCOPED_TRACE(std::to_string(sent.code) + " " + sent.name);
+        EXPECT_TRUE(sent.ok);
+        if (sent.callbackStyle) {
+            EXPECT_TRUE(sent.resultsCalled);
+        }
+        EXPECT_EQ(journal[i].code, sent.code);
+        EXPECT_EQ(journal[i].name, sent.name);
+        EXPECT_EQ(journal[i].arguments, sent.arguments);
+        EXPECT_EQ(journal[i].answer, sent.answer);
+        if (!expected[i].stateful) {
+            EXPECT_EQ(sent.answer, expected[i].answerFor(sent.arguments));
+        }
+    }
 }
 
 }  // namespace tvhal_sim

@@ -88,24 +88,7 @@ TEST_F(TvhalServerProcess, EveryOperationCarriesItsArgumentsAndResults) {
     EXPECT_TRUE(server->isRemote());
     const std::vector<Exchange> exchanges = callEveryOperation(server);
     const std::vector<JournalEntry> entries = journal();
-    const std::vector<Expected> expected = expectedAnswers();
-    ASSERT_EQ(exchanges.size(), 321u);
-    ASSERT_EQ(entries.size(), 321u);
-    for (size_t i = 0; i < exchanges.size(); ++i) {
-        const Exchange& sent = exchanges[i];
-        SCOPED_TRACE(std::to_string(sent.code) + " " + sent.name);
-        EXPECT_TRUE(sent.ok);
-        if (sent.callbackStyle) {
-            EXPECT_TRUE(sent.resultsCalled);
-        }
-        EXPECT_EQ(entries[i].code, sent.code);
-        EXPECT_EQ(entries[i].name, sent.name);
-        EXPECT_EQ(entries[i].arguments, sent.arguments);
-        EXPECT_EQ(entries[i].answer, sent.answer);
-        if (!expected[i].stateful) {
-            EXPECT_EQ(sent.answer, expected[i].answerFor(sent.arguments));
-        }
-    }
+    expectEveryExchangeJournaled(exchanges, entries);
 }
 
 TEST_F(TvhalServerProcess, AnEventReachesTheClientsCallbackWithItsListsInOrder) {
@@ -152,6 +135,8 @@ TEST_F(TvhalServerProcess, ADeadServerFailsItsCallsUntilANewProxyIsLookedUp) {
     EXPECT_EQ(results.getStatus().exceptionCode(), Status::EX_TRANSACTION_FAILED);
     EXPECT_FALSE(called);
     tvhost::testing::killAndWait(mServer, SIGKILL);
+    // The registry drops the dead server's entry when it learns of the death.
+    ASSERT_TRUE(tvhost::testing::waitFor([] { return ITvhalServer::tryGetService("default") == nullptr; }));
 
     sp<ITvhalServer> old = server;
     startServer();

@@ -20,6 +20,7 @@
 #include <vendor/quorvel/hardware/tvhalserver/1.0/hash_chain.h>
 #include <vendor/quorvel/hardware/tvhalserver/1.0/proxy_call.h>
 #include <vendor/quorvel/hardware/tvhalserver/1.0/stub_call.h>
+#include <vendor/quorvel/hardware/tvhalserver/1.0/trace.h>
 
 namespace vendor {
 namespace quorvel {
@@ -269,17 +270,39 @@ std::function<void()> copiedTask(Call call, const P&... args) {
 
 // ---- Passthrough wrapper ----
 
-#define TVHAL_PASS_BODY_Void(name, nargs) return mImpl->name(TVHAL_NAMES_##nargs);
+#define TVHAL_PASS_TRACE(Tag, name) Family<Tag>::kName, #name, "passthrough"
+#define TVHAL_PASS_BODY_Void(Tag, name, nargs)            \
+    TraceSection trace(TVHAL_PASS_TRACE(Tag, name));      \
+    return mImpl->name(TVHAL_NAMES_##nargs);
 #define TVHAL_PASS_BODY_Int32 TVHAL_PASS_BODY_Void
 #define TVHAL_PASS_BODY_Bool TVHAL_PASS_BODY_Void
-#define TVHAL_PASS_BODY_Callback(name, nargs) return mImpl->name(TVHAL_NAMES_CB_##nargs);
-#define TVHAL_PASS_BODY_Oneway(name, nargs)                                             \
-    return mOnewayQueue.add(copiedTask(                                                 \
-            [impl = mImpl](auto&... values) { impl->name(values...); } TVHAL_COMMA_NAMES_##nargs));
+// The section ends when the results are handed on.
+#define TVHAL_PASS_BODY_Callback(Tag, name, nargs)                                    \
+    TraceSection trace(TVHAL_PASS_TRACE(Tag, name));                                  \
+    return mImpl->name(TVHAL_NAMES_##nargs TVHAL_COMMA_IF_ARGS_##nargs [&](auto&&... results) { \
+        trace.end();                                                                  \
+        _hidl_cb(std::forward<decltype(results)>(results)...);                       \
+    });
+// The section begun here ends on the runner's thread, after the task.
+#define TVHAL_PASS_BODY_Oneway(Tag, name, nargs)                                              \
+    auto trace = std::make_shared<TraceSection>(TVHAL_PASS_TRACE(Tag, name));                 \
+    return mOnewayQueue.add(copiedTask(                                                       \
+            [impl = mImpl, trace](auto&... values) {                                          \
+                impl->name(values...);                                                        \
+                trace->end();                                                                 \
+            } TVHAL_COMMA_NAMES_##nargs));
 
-#define TVHAL_DEFINE_PASSTHROUGH_OPERATION(Bs, code, name, nargs, args, kind, nres, results) \
-    TVHAL_RETURN(kind) Bs::name(TVHAL_SIGNATURE(name, nargs, args, kind)) {                   \
-        TVHAL_PASS_BODY_##kind(name, nargs)                                                   \
+#define TVHAL_COMMA_IF_ARGS_0
+#define TVHAL_COMMA_IF_ARGS_1 ,
+#define TVHAL_COMMA_IF_ARGS_2 ,
+#define TVHAL_COMMA_IF_ARGS_3 ,
+#define TVHAL_COMMA_IF_ARGS_4 ,
+#define TVHAL_COMMA_IF_ARGS_5 ,
+#define TVHAL_COMMA_IF_ARGS_6 ,
+
+#define TVHAL_DEFINE_PASSTHROUGH_OPERATION(Bs, Tag, code, name, nargs, args, kind, nres, results) \
+    TVHAL_RETURN(kind) Bs::name(TVHAL_SIGNATURE(name, nargs, args, kind)) {                        \
+        TVHAL_PASS_BODY_##kind(Tag, name, nargs)                                                   \
     }
 
 #define TVHAL_DEFINE_PASSTHROUGH(Bs, Tag)                                                          \

@@ -1,8 +1,12 @@
 // Pieces every family of the package shares: the wrappers' oneway queue, and the fatal end
 // of a broken implementation contract.
+#include <string>
+
+#include <cutils/trace.h>
 #include <log/log.h>
 
 #include <vendor/quorvel/hardware/tvhalserver/1.0/class_shapes.h>
+#include <vendor/quorvel/hardware/tvhalserver/1.0/trace.h>
 
 namespace vendor {
 namespace quorvel {
@@ -12,6 +16,19 @@ namespace V1_0 {
 
 void fatal(const char* tag, const std::string& message) {
     __android_log_assert(nullptr, tag, "%s", message.c_str());
+}
+
+TraceSection::TraceSection(const char* interface, const char* method, const char* side) {
+    if (atrace_is_tag_enabled(ATRACE_TAG_HAL)) {
+        const std::string name = std::string("HIDL::") + interface + "::" + method + "::" + side;
+        atrace_begin_body(name.c_str());
+    }
+}
+
+void TraceSection::end() {
+    if (mEnded) return;
+    mEnded = true;
+    atrace_end(ATRACE_TAG_HAL);
 }
 
 namespace {

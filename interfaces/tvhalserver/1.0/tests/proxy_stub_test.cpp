@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cutils/trace.h>
+#include <cutils/trace_capture.h>
 #include <hidl/HidlBinderSupport.h>
 #include <tvhost/testing.h>
 #include <hidl/Static.h>
@@ -41,24 +43,32 @@ TEST(ProxyAndStub, EveryOperationCarriesItsArgumentsAndResults) {
     sp<ITvhalServer> server = proxyOver(new BnHwTvhalServer(sim));
     const std::vector<Exchange> exchanges = callEveryOperation(server);
     const std::vector<JournalEntry> journal = sim->journal();
-    const std::vector<Expected> expected = expectedAnswers();
-    ASSERT_EQ(exchanges.size(), 321u);
-    ASSERT_EQ(journal.size(), 321u);
-    for (size_t i = 0; i < exchanges.size(); ++i) {
-        const Exchange& sent = exchanges[i];
-        SCOPED_TRACE(std::to_string(sent.code) + " " + sent.name);
-        EXPECT_TRUE(sent.ok);
-        if (sent.callbackStyle) {
-            EXPECT_TRUE(sent.resultsCalled);
-        }
-        EXPECT_EQ(journal[i].code, sent.code);
-        EXPECT_EQ(journal[i].name, sent.name);
-        EXPECT_EQ(journal[i].arguments, sent.arguments);
-        EXPECT_EQ(journal[i].answer, sent.answer);
-        if (!expected[i].stateful) {
-            EXPECT_EQ(sent.answer, expected[i].answerFor(sent.arguments));
-        }
+    expectEveryExchangeJournaled(exchanges, journal);
+}
+
+TEST(ProxyAndStub, CallsRunInHalTraceSections) {
+    sp<TvhalServerSim> sim = new TvhalServerSim();
+    sp<ITvhalServer> server = proxyOver(new BnHwTvhalServer(sim));
+    sp<ITvhalServer> wrapper = new BsTvhalServer(sim);
+    {
+        tvhost::trace::Capture off(0);
+        server->openTv();
+        EXPECT_TRUE(off.begun().empty());
     }
+    tvhost::trace::Capture capture(ATRACE_TAG_HAL);
+    server->openTv();
+    server->getPanelResolution([](Result_hidl, int32_t, int32_t) {});
+    wrapper->readEnv("k", [](int32_t, const hidl_string&) {});
+    EXPECT_THAT(capture.begun(),
+                ::testing::ElementsAre("HIDL::ITvhalServer::openTv::client",
+                                       "HIDL::ITvhalServer::openTv::server",
+                                       "HIDL::ITvhalServer::getPanelResolution::client",
+                                       "HIDL::ITvhalServer::getPanelResolution::server",
+                                       "HIDL::ITvhalServer::readEnv::passthrough"));
+    // Every section is ended.
+    size_t ends = 0;
+    for (const auto& event : capture.events()) ends += !event.begin;
+    EXPECT_EQ(ends, 5u);
 }
 
 // ---- Replies a server can give, from a fake binder ----

@@ -10,6 +10,7 @@
 #include <hwbinder/ProcessState.h>
 
 #include <vendor/quorvel/hardware/tvhalserver/1.0/family.h>
+#include <vendor/quorvel/hardware/tvhalserver/1.0/trace.h>
 
 namespace vendor {
 namespace quorvel {
@@ -52,6 +53,7 @@ struct Call<Tag, Code, List<A...>, List<R...>> {
 
     // Void, oneway, int32 and bool operations.
     static Return call(IInterface* self, ParamOf<A>... args) {
+        TraceSection trace(Family<Tag>::kName, Op::kName, "client");
         Parcel data;
         Parcel reply;
         status_t err = request(&data, args...);
@@ -82,6 +84,7 @@ struct Call<Tag, Code, List<A...>, List<R...>> {
                                                              const ResultCallback& resultCallback,
                                                              ParamOf<A>... args) {
         static_assert(Op::kKind == ResultKind::Callback, "only callback-style operations");
+        TraceSection trace(Family<Tag>::kName, Op::kName, "client");
         Parcel data;
         Parcel reply;
         Status status;

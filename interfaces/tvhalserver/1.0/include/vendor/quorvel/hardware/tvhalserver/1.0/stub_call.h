@@ -7,6 +7,7 @@
 #include <hidl/HidlTransportSupport.h>
 
 #include <vendor/quorvel/hardware/tvhalserver/1.0/family.h>
+#include <vendor/quorvel/hardware/tvhalserver/1.0/trace.h>
 
 namespace vendor {
 namespace quorvel {
@@ -49,16 +50,20 @@ struct Serve<Tag, Code, List<A...>, List<R...>> {
         if constexpr (Op::kKind == ResultKind::Callback) {
             return serveWithResults(reply, sendReply, invoke, args);
         } else if constexpr (Op::kKind == ResultKind::Int32 || Op::kKind == ResultKind::Bool) {
+            TraceSection trace(Family<Tag>::kName, Op::kName, "server");
             auto ret = Values<List<A...>>::apply(invoke, args);
             requireOk<Tag>(ret, Op::kName);
             using ValueAtom = std::conditional_t<Op::kKind == ResultKind::Int32, I32, Bool>;
             err = ::android::hardware::writeToParcel(Status::ok(), reply);
             if (err == OK) err = Wire<ValueAtom>::write(reply, ret);
+            trace.end();
             if (err == OK) sendReply(*reply);
             return err;
         } else {
             // No results: the transport sends the reply (and drops it for a oneway call).
+            TraceSection trace(Family<Tag>::kName, Op::kName, "server");
             auto ret = Values<List<A...>>::apply(invoke, args);
+            trace.end();
             requireOk<Tag>(ret, Op::kName);
             ::android::hardware::writeToParcel(Status::ok(), reply);
             return OK;
@@ -71,6 +76,7 @@ private:
                                      Invoke& invoke, const typename Values<List<A...>>::Held& args) {
         bool called = false;
         status_t writeError = OK;
+        TraceSection trace(Family<Tag>::kName, Op::kName, "server");
         auto resultCallback = [&](ParamOf<R>... results) {
             if (called) {
                 fatal(Family<Tag>::kLogTag,
@@ -79,6 +85,7 @@ private:
             called = true;
             writeError = ::android::hardware::writeToParcel(Status::ok(), reply);
             if (writeError == OK) writeError = Values<List<R...>>::write(reply, results...);
+            trace.end();
             if (writeError == OK) sendReply(*reply);
         };
         auto ret = Values<List<A...>>::apply(
