@@ -45,13 +45,6 @@ public:
     int32_t mSourceInput = 0;  // the current source, read back from the server
 };
 
-class SourceConnectEvent : public CTvEv {
-public:
-    SourceConnectEvent() : CTvEv(SOURCE_CONNECT) {}
-    int32_t mValue0 = 0;
-    int32_t mValue1 = 0;
-};
-
 class HDMIRxCECEvent : public CTvEv {
 public:
     static constexpr int kMaxCount = 32;
@@ -117,13 +110,6 @@ public:
     int32_t mCount = 0;
 };
 
-class MediaFormatChangeEvent : public CTvEv {
-public:
-    MediaFormatChangeEvent() : CTvEv(MEDIA_FORMAT_CHANGE) {}
-    int32_t mValue0 = 0;
-    int32_t mValue1 = 0;
-};
-
 // Events of one int32 value.
 template <int32_t Code>
 class ValueEvent : public CTvEv {
@@ -140,6 +126,17 @@ using ColorFormatChangeEvent = ValueEvent<COLOR_FORMAT_CHANGE>;
 using ColorRangeChangeEvent = ValueEvent<COLOR_RANGE_CHANGE>;
 using AiaqModeChangeEvent = ValueEvent<AIAQ_MODE_CHANGE>;
 using SignalFormatChangeEvent = ValueEvent<SIGNAL_FORMAT_CHANGE>;
+
+// Events of two int32 values.
+template <int32_t Code>
+class TwoValueEvent : public CTvEv {
+public:
+    TwoValueEvent() : CTvEv(Code) {}
+    int32_t mValue0 = 0;
+    int32_t mValue1 = 0;
+};
+using SourceConnectEvent = TwoValueEvent<SOURCE_CONNECT>;
+using MediaFormatChangeEvent = TwoValueEvent<MEDIA_FORMAT_CHANGE>;
 
 // Events of one flag.
 template <int32_t Code>

@@ -42,10 +42,6 @@ void fill(SignalInfoEvent& e, const Values& x, const SourceReader& source) {
     e.mValue1 = x[1];
     e.mSourceInput = source ? source() : -1;
 }
-void fill(SourceConnectEvent& e, const Values& x, const SourceReader&) {
-    e.mValue0 = x[0];
-    e.mValue1 = x[1];
-}
 void fill(HDMIRxCECEvent& e, const Values& x, const SourceReader&) {
     e.mCount = static_cast<int32_t>(x.size());
     for (size_t i = 0; i < x.size(); ++i) e.mData[i] = x[i];
@@ -84,7 +80,8 @@ void fill(EarcChangeEvent& e, const Values& x, const SourceReader&) {
     e.mCount = x[1];
     for (int i = 0; i < e.mCount; ++i) e.mData[i] = low8(x[2 + static_cast<size_t>(i)]);
 }
-void fill(MediaFormatChangeEvent& e, const Values& x, const SourceReader&) {
+template <int32_t C>
+void fill(TwoValueEvent<C>& e, const Values& x, const SourceReader&) {
     e.mValue0 = x[0];
     e.mValue1 = x[1];
 }

@@ -92,16 +92,35 @@ protected:
     void startServer(const std::vector<std::string>& args = {}) {
         mServer = tvhost::testing::spawn("tvhal_server", args);
     }
-    // The server kills itself; reaps it.
-    void killServer() {
-        ASSERT_EQ(runTool({"die"}), 0);
-        int status = 0;
-        waitpid(mServer, &status, 0);
-        mServer = -1;
+    // Waits until the server started last is the one registered as ITvhalServer/default (it
+    // registers its control object first).
+    void waitForRegistration() {
+        const int32_t pid = mServer;
+        ASSERT_TRUE(waitFor([pid] {
+            int32_t registered = 0;
+            auto manager = ::android::hardware::defaultServiceManager();
+            if (manager == nullptr) return false;
+            manager->debugDump([&](const auto& rows) {
+                for (const auto& row : rows) {
+                    if (std::string(row.interfaceName) == ITvhalServer::descriptor &&
+                        std::string(row.instanceName) == "default") {
+                        registered = row.pid;
+                    }
+                }
+            });
+            return registered == pid;
+        }));
     }
     // Waits until the control object of a (re)started server answers.
     void waitForControl() {
         ASSERT_TRUE(waitFor([] { return runTool({"journal"}) == 0; }));
+    }
+    // Freezes the server; returns once it has stopped.
+    void freezeServer() {
+        ASSERT_EQ(kill(mServer, SIGSTOP), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(mServer, &status, WUNTRACED), mServer);
+        ASSERT_TRUE(WIFSTOPPED(status));
     }
     bool journalHas(const std::string& line) {
         const pid_t pid = tvhost::testing::spawn("/bin/sh", {"-c", "\"$0\" journal | grep -qF -- \"$1\"",
@@ -171,35 +190,40 @@ TEST_F(AgentProcess, ReconnectsAfterEachDeathWithTheSameCallback) {
     ASSERT_EQ(registered.size(), 1u);
     const std::string callback = registered[0].text.substr(registered[0].text.find("setCallback:"));
 
+    // The replacement registers before the old server dies: the lookup here hands out a dead
+    // server's registration until the manager has dropped it, and a proxy found that way can
+    // never be linked (the library then stays on it, as it must).
     for (int death = 1; death <= 2; ++death) {
         SCOPED_TRACE(death);
-        if (death == 1) {
-            killServer();  // tvhalctl die
-        } else {
-            ASSERT_EQ(kill(mServer, SIGSTOP), 0);
+        const pid_t old = mServer;
+        freezeServer();
+        InFlight call;
+        if (death == 2) {
+            // A call in flight when the server dies: it holds the client mutex from its start
+            // line until its transport fails.
             const size_t starts = countLines(capture, "[setSourceSwitchInput:");
-            InFlight call;
             call.thread = std::thread([&] {
                 call.result = agent->setSourceSwitchInput(tv_source_input_t_hidl::SOURCE_HDMI2);
                 call.done = true;
             });
             ASSERT_TRUE(waitFor([&] { return countLines(capture, "[setSourceSwitchInput:") > starts; }));
-            tvhost::testing::killAndWait(mServer, SIGKILL);
-            mServer = -1;
+        }
+        startServer();
+        waitForRegistration();
+        tvhost::testing::killAndWait(old, SIGKILL);
+        if (death == 2) {
             call.thread.join();
             EXPECT_EQ(call.result.load(), -1);
         }
         ASSERT_TRUE(waitFor([&] { return countLines(capture, "reinit client .....") == size_t(death); }));
         EXPECT_EQ(countLines(capture, "server died,connect disconnected"), size_t(death));
-        EXPECT_FALSE(agent->isConnected());
-        startServer();
+        ASSERT_TRUE(waitFor([&] { return countLines(capture, "setCallback:") == size_t(death) + 1; }));
         ASSERT_TRUE(waitFor([&] { return agent->isConnected(); }));
-        waitForControl();
         EXPECT_EQ(agent->getCurrentSourceInputLock(), kServerSource);
-        // The same callback object went to the new server.
+        // The same callback object went to the new server, and its death was linked.
         const auto again = capture.find("setCallback:", "tvhal_agent");
-        ASSERT_EQ(again.size(), size_t(death) + 1);
         EXPECT_EQ(again.back().text.substr(again.back().text.find("setCallback:")), callback);
+        EXPECT_TRUE(waitFor([&] { return countLines(capture, "linkToDeath status: success") == size_t(death) + 1; }));
         EXPECT_TRUE(journalHas("282 setCallback(interface)"));
     }
     // One callback object for the life of the process.
@@ -334,7 +358,7 @@ TEST_F(AgentProcess, SignalInfoReadsNoSourceWithoutAServer) {
     manager->setTvObserver(&events);
     waitForControl();
 
-    ASSERT_EQ(kill(mServer, SIGSTOP), 0);
+    freezeServer();
     InFlight call;
     call.thread = std::thread([&] { call.result = agent->setSourceSwitchInput(tv_source_input_t_hidl::SOURCE_TV); });
     ASSERT_TRUE(waitFor([&] { return countLines(capture, "[setSourceSwitchInput:") > 0; }));
