@@ -20,46 +20,31 @@ namespace {
 constexpr int kNoOption = -1;
 }  // namespace
 
-struct PqListTraits {
-    static constexpr const char* kTypeName = "pq_callback_list";
-    static constexpr const char* kAddName = "addCallback";
-    static constexpr bool kLogsLength = false;
-    static constexpr const char* kDeathLine = "pq_callback_list client diead =%p\n";
-    static constexpr int kOption = kNoOption;
-    static pq_callback_list& list() { return g_display_server->mPqCallbackList; }
-};
-struct DisplayListTraits {
-    static constexpr const char* kTypeName = "display_callback_list";
-    static constexpr const char* kAddName = "setDisplayCallback";
-    static constexpr bool kLogsLength = false;
-    static constexpr const char* kDeathLine = "display_callback_list client diead =%p\n";
-    static constexpr int kOption = kNoOption;
-    static display_callback_list& list() { return g_display_server->mDisplayCallbackList; }
-};
-struct DdcListTraits {
-    static constexpr const char* kTypeName = "ddc_callback_list";
-    static constexpr const char* kAddName = "addCallback";
-    static constexpr bool kLogsLength = false;
-    static constexpr const char* kDeathLine = "ddc_callback_list client diead =%p\n";
-    static constexpr int kOption = kNoOption;
-    static ddc_callback_list& list() { return g_display_server->mDdcCallbackList; }
-};
-struct BacklightListTraits {
-    static constexpr const char* kTypeName = "backlight_constant_list";
-    static constexpr const char* kAddName = "addCallback";
-    static constexpr bool kLogsLength = true;
-    static constexpr const char* kDeathLine = "pq_callback_list client died =%p\n";
-    static constexpr int kOption = kBacklightConstantOption;
-    static backlight_constant_list& list() { return g_display_server->mBacklightConstantList; }
-};
-struct MuteListTraits {
-    static constexpr const char* kTypeName = "mute_constant_list";
-    static constexpr const char* kAddName = "addCallback";
-    static constexpr bool kLogsLength = true;
-    static constexpr const char* kDeathLine = "pq_callback_list client died =%p\n";
-    static constexpr int kOption = kMuteConstantOption;
-    static mute_constant_list& list() { return g_display_server->mMuteConstantList; }
-};
+// The five list types: traits, type name, the name an add logs, whether adds and removals log the
+// length, the death line, the option a death switches off, and the list inside the server.
+#define ZTV_CALLBACK_LISTS(X)                                                                  \
+    X(PqListTraits, pq_callback_list, "addCallback", false,                                    \
+      "pq_callback_list client diead =%p\n", kNoOption, mPqCallbackList)                       \
+    X(DisplayListTraits, display_callback_list, "setDisplayCallback", false,                   \
+      "display_callback_list client diead =%p\n", kNoOption, mDisplayCallbackList)             \
+    X(DdcListTraits, ddc_callback_list, "addCallback", false,                                  \
+      "ddc_callback_list client diead =%p\n", kNoOption, mDdcCallbackList)                     \
+    X(BacklightListTraits, backlight_constant_list, "addCallback", true,                       \
+      "pq_callback_list client died =%p\n", kBacklightConstantOption, mBacklightConstantList)  \
+    X(MuteListTraits, mute_constant_list, "addCallback", true,                                 \
+      "pq_callback_list client died =%p\n", kMuteConstantOption, mMuteConstantList)
+
+#define ZTV_LIST_TRAITS(Traits, List, addName, logsLength, deathLine, option, member) \
+    struct Traits {                                                                     \
+        static constexpr const char* kTypeName = #List;                                 \
+        static constexpr const char* kAddName = addName;                                \
+        static constexpr bool kLogsLength = logsLength;                                 \
+        static constexpr const char* kDeathLine = deathLine;                            \
+        static constexpr int kOption = option;                                          \
+        static List& list() { return g_display_server->member; }                        \
+    };
+ZTV_CALLBACK_LISTS(ZTV_LIST_TRAITS)
+#undef ZTV_LIST_TRAITS
 
 namespace {
 class Lock {
@@ -261,10 +246,8 @@ bool executeCallback(ddc_callback_list& list, int32_t windowID, int32_t eventTyp
     return fanOutPqEvent(list, windowID, eventType, param1);
 }
 
-template class CallbackList<ITvPqCallback, PqListTraits>;
-template class CallbackList<ITvDisplayCB, DisplayListTraits>;
-template class CallbackList<ITvPqCallback, DdcListTraits>;
-template class CallbackList<ITvPqCallback, BacklightListTraits>;
-template class CallbackList<ITvPqCallback, MuteListTraits>;
+#define ZTV_INSTANTIATE(Traits, List, ...) template class CallbackList<List::Callback, Traits>;
+ZTV_CALLBACK_LISTS(ZTV_INSTANTIATE)
+#undef ZTV_INSTANTIATE
 
 }  // namespace ztv

@@ -23,9 +23,10 @@ struct callback_node {
 // Traits of a list type: its name, the name its add logs, whether it logs its length, the line
 // its death handler logs, the list object inside the server, and what a client's death switches
 // off besides the removal.
-template <typename Callback, typename Traits>
+template <typename CallbackT, typename Traits>
 class CallbackList {
 public:
+    using Callback = CallbackT;
     using Node = callback_node<Callback>;
 
     CallbackList();

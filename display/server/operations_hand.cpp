@@ -26,12 +26,12 @@ ScopedAStatus exitOk(const char* name, int line) {
     return ScopedAStatus::ok();
 }
 
-// count entries, element i of the list into entry i while the list has one; the rest zero.
-std::vector<ZPQSDK_VIDEO_COLOR_INFO_ST> entryBuffer(const VciList& list, int32_t count) {
-    std::vector<ZPQSDK_VIDEO_COLOR_INFO_ST> buffer(count > 0 ? size_t(count) : 0,
-                                                   ZPQSDK_VIDEO_COLOR_INFO_ST{});
-    for (size_t i = 0; i < buffer.size() && i < list.size(); ++i) buffer[i] = libraryRecord(list[i]);
-    return buffer;
+// The first `count` elements of the list as library entries. A count beyond the list is refused
+// (nothing to send for the missing entries, and a client's count must not size a buffer).
+bool entryBuffer(const VciList& list, int32_t count, std::vector<ZPQSDK_VIDEO_COLOR_INFO_ST>* buffer) {
+    if (count > 0 && size_t(count) > list.size()) return false;
+    for (int32_t i = 0; i < count; ++i) buffer->push_back(libraryRecord(list[size_t(i)]));
+    return true;
 }
 
 VciList clientList(const std::vector<ZPQSDK_VIDEO_COLOR_INFO_ST>& buffer) {
@@ -83,19 +83,21 @@ ScopedAStatus TvDisplayManagerServer::setPictureModeByType(int32_t a1, int32_t a
     return exitOk("setPictureModeByType", __LINE__);
 }
 
-// Curve upload: at most `count` entries, never beyond the list; missing entries are zero.
+// Curve upload: `count` entries of the list; a count below 1 still reaches the library.
 ScopedAStatus TvDisplayManagerServer::setCustGammaCurveData(int32_t a1, const VciList& a2, int32_t a3,
                                                             int32_t a4, bool* _aidl_return) {
-    std::vector<ZPQSDK_VIDEO_COLOR_INFO_ST> buffer = entryBuffer(a2, a3);
-    *_aidl_return = TvPqManager::GetInstance()->setCustGammaCurveData(
-        ZPQSDK_VIDEO_APPLY_T(a1), buffer.data(), a3, ZPQSDK_ACT_TYPE(a4));
+    std::vector<ZPQSDK_VIDEO_COLOR_INFO_ST> buffer;
+    *_aidl_return = entryBuffer(a2, a3, &buffer) &&
+                    TvPqManager::GetInstance()->setCustGammaCurveData(
+                        ZPQSDK_VIDEO_APPLY_T(a1), buffer.data(), a3, ZPQSDK_ACT_TYPE(a4));
     return exitOk("setCustGammaCurveData", __LINE__);
 }
 
 ScopedAStatus TvDisplayManagerServer::setIpqCustGammaCurveData(const VciList& a1, int32_t a2,
                                                                int32_t a3, bool* _aidl_return) {
-    std::vector<ZPQSDK_VIDEO_COLOR_INFO_ST> buffer = entryBuffer(a1, a2);
-    *_aidl_return = TvPqManager::GetInstance()->setIpqCustGammaCurveData(buffer.data(), a2,
+    std::vector<ZPQSDK_VIDEO_COLOR_INFO_ST> buffer;
+    *_aidl_return = entryBuffer(a1, a2, &buffer) &&
+                    TvPqManager::GetInstance()->setIpqCustGammaCurveData(buffer.data(), a2,
                                                                          ZPQSDK_ACT_TYPE(a3));
     return exitOk("setIpqCustGammaCurveData", __LINE__);
 }

@@ -138,9 +138,15 @@ TEST_F(Operations, CurveUploadsReadNoElementBeyondTheList) {
     EXPECT_EQ(lastCall(), "TvPqManager::setCustGammaCurveData(0,[{1,1,1},{2,2,2},{3,3,3}],3,1)");
     server->setCustGammaCurveData(0, five, 0, 1, &ok);
     EXPECT_EQ(lastCall(), "TvPqManager::setCustGammaCurveData(0,[],0,1)");
+    zpq::control::clearCalls();
+    ok = true;
     server->setIpqCustGammaCurveData({color(9, 9, 9)}, 2, 1, &ok);
-    EXPECT_EQ(lastCall(), "TvPqManager::setIpqCustGammaCurveData([{9,9,9},{0,0,0}],2,1)")
-        << "a count beyond the list is passed with zero entries";
+    EXPECT_FALSE(ok) << "a count beyond the list is refused";
+    EXPECT_TRUE(zpq::control::calls().empty());
+    server->setCustGammaCurveData(0, five, INT32_MAX, 1, &ok);
+    EXPECT_FALSE(ok) << "and sizes no buffer";
+    server->setIpqCustGammaCurveData({color(9, 9, 9), color(8, 8, 8)}, 2, 1, &ok);
+    EXPECT_TRUE(ok);
 
     std::vector<VideoColorInfo> read;
     zpq::control::scriptResult("TvPqManager::getCustGammaPoints", "0");
@@ -148,7 +154,7 @@ TEST_F(Operations, CurveUploadsReadNoElementBeyondTheList) {
     EXPECT_TRUE(read.empty());
     zpq::control::scriptResult("TvPqManager::getCustGammaPoints", "2");
     server->getIpqCustGammaCurveData(&read);
-    EXPECT_EQ(::ztv::describe(read), "[{9,9,9},{0,0,0}]");
+    EXPECT_EQ(::ztv::describe(read), "[{9,9,9},{8,8,8}]");
 }
 
 TEST_F(Operations, LocalDimmingDataIsRowsTimesColumnsValues) {

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -108,6 +109,16 @@ protected:
     ::ndk::SpAIBinder binder_;
     std::shared_ptr<ITvDisplayManagerService> proxy_;
 };
+
+TEST_F(DisplayProcess, StartsTheLibraryInOrderBeforeServing) {
+    const std::string startUp =
+        "TvDisplayManager::init()\nTvDisplayManager::addCallback(3)\nzos_pq_init()\n"
+        "TvPqManager::addCallBack(0)\nTvPqManager::addCallBack(2)\n";
+    EXPECT_EQ(calls().substr(0, startUp.size()), startUp);
+    std::string log = serviceLog();
+    EXPECT_LT(log.find("display_init success"), log.find("enter initDisplayCallback"));
+    EXPECT_NE(log.find("exit initDisplayCallback"), std::string::npos);
+}
 
 TEST_F(DisplayProcess, UnknownCodesAnswerUnknownTransactionWithAnEmptyReply) {
     // 0, one past the table, and the interface-hash and interface-version codes.
@@ -227,6 +238,63 @@ TEST_F(DisplayProcess, ACallbackOfAnotherInterfaceIsTreatedAsNull) {
         return serviceLog().find("setDisplayCallback") != std::string::npos &&
                serviceLog().find("remoteCallback is null") != std::string::npos;
     }));
+}
+
+TEST_F(DisplayProcess, DumpReachesTheLibrarysDumpManagerOnlyWithArguments) {
+    EXPECT_EQ(run("dumpsys zep_tv_display pq all"), "libzpq dump: pq all\n");
+    EXPECT_EQ(run("dumpsys zep_tv_display"), "");
+    EXPECT_EQ(count(calls(), "TvDumpManager::onDump"), 1u);
+    EXPECT_EQ(count(serviceLog(), "pq service ondump"), 2u);
+}
+
+TEST_F(DisplayProcess, TheClientCallsOperationsByNameWithTypedArguments) {
+    struct Case {
+        const char* command;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"setBrightness 0 0 60 1", "true\n"},
+        {"getBrightness 0", "60\n"},
+        {"setDisplayWindow 1 5,6,1280,720", "true\n"},
+        {"getOutputRect 1", "{5,6,1280,720}\n"},
+        {"setOption 3 4 warm", "true\n"},
+        {"getOption 3 4 x", "\"warm\"\n"},
+        {"setGammaData 0 '1,2,3;4,5,6' 2", "true\n"},
+        {"getVrrRefreshRate", "60\n"},
+        {"getBrightness", "tvdisplay_client: 1 argument(s) expected\n"},
+        {"getBrightness zero", "tvdisplay_client: bad argument\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(std::string("tvdisplay_client ") + c.command), c.output) << c.command;
+    }
+    EXPECT_NE(calls().find("TvPqManager::setGammaDirectly({r=[1,4],g=[2,5],b=[3,6]})"), std::string::npos);
+    EXPECT_NE(run("tvdisplay_client list").find("setDisplayWindow Bool, Int, WindowRect\n"), std::string::npos);
+}
+
+class CountingCallback : public ::aidl::com::zep::tv::pq::BnTvPqCallback {
+public:
+    ::ndk::ScopedAStatus onEvent(int32_t, int32_t eventType,
+                                 const ::aidl::com::zep::tv::pq::TvPqCallbackParameter& param,
+                                 bool* handled) override {
+        if (param.param1 == 321) ++events;
+        *handled = true;
+        return ::ndk::ScopedAStatus::ok();
+    }
+    std::atomic<int> events{0};
+};
+
+TEST_F(DisplayProcess, ARemoteClientRemovesItsNewestEntry) {
+    auto client = ::ndk::SharedRefBase::make<CountingCallback>();
+    auto stranger = ::ndk::SharedRefBase::make<CountingCallback>();
+    bool ok = false;
+    ASSERT_TRUE(proxy_->addCallback(client, &ok).isOk());
+    ASSERT_TRUE(proxy_->addCallback(client, &ok).isOk());
+    ASSERT_TRUE(proxy_->removeCallback(stranger, &ok).isOk());
+    EXPECT_FALSE(ok) << "never added";
+    ASSERT_TRUE(proxy_->removeCallback(client, &ok).isOk());
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(run("zpq_inject -p " + std::to_string(service_) + " event pq 0 0 321"), "ok\n");
+    EXPECT_EQ(client->events.load(), 1) << "one entry is left";
 }
 
 TEST_F(DisplayProcess, TheListenerPrintsInjectedEventsAndItsDeathIsLogged) {

@@ -5,6 +5,7 @@
 #include "sim_control.h"
 
 #include <signal.h>
+#include <deque>
 #include <unistd.h>
 
 #include <android/hidl/base/1.0/BnHwBase.h>
@@ -44,8 +45,10 @@ struct ControlObject : public IBase {
     const sp<TvhalServerSim> sim;
 };
 
-status_t writeString(Parcel* parcel, const std::string& text) {
-    return Wire<Str>::write(parcel, hidl_string(text));
+// The parcel refers to the header and characters until it is sent: `kept` holds them.
+status_t writeString(Parcel* parcel, const std::string& text, std::deque<hidl_string>* kept) {
+    kept->emplace_back(text);
+    return Wire<Str>::write(parcel, kept->back());
 }
 
 status_t readString(const Parcel& parcel, std::string* text) {
@@ -66,13 +69,14 @@ public:
             return BnHwBase::onTransact(code, data, reply, flags, callback);
         }
         if (!data.enforceInterface(kControlDescriptor)) return ::android::BAD_TYPE;
-        status_t err = serve(code, data, reply);
+        std::deque<hidl_string> kept;
+        status_t err = serve(code, data, reply, &kept);
         if (err == OK) callback(*reply);
         return err;
     }
 
 private:
-    status_t serve(uint32_t code, const Parcel& data, Parcel* reply) {
+    status_t serve(uint32_t code, const Parcel& data, Parcel* reply, std::deque<hidl_string>* kept) {
         switch (code) {
             case kEmitEvent: {
                 int32_t type = 0;
@@ -89,9 +93,9 @@ private:
                 status_t err = reply->writeInt32(static_cast<int32_t>(entries.size()));
                 for (size_t i = 0; err == OK && i < entries.size(); ++i) {
                     err = reply->writeInt32(static_cast<int32_t>(entries[i].code));
-                    if (err == OK) err = writeString(reply, entries[i].name);
-                    if (err == OK) err = writeString(reply, entries[i].arguments);
-                    if (err == OK) err = writeString(reply, entries[i].answer);
+                    if (err == OK) err = writeString(reply, entries[i].name, kept);
+                    if (err == OK) err = writeString(reply, entries[i].arguments, kept);
+                    if (err == OK) err = writeString(reply, entries[i].answer, kept);
                 }
                 return err;
             }
@@ -167,11 +171,13 @@ Parcel* request(Parcel* data) {
 
 status_t SimControl::emitEvent(int32_t type, const std::vector<int32_t>& ints,
                                const std::vector<std::string>& strings, int32_t* delivered) {
+    // The parcel refers to these until the call has been sent.
+    const hidl_vec<int32_t> intList(ints);
+    const hidl_vec<hidl_string> stringList(std::vector<hidl_string>(strings.begin(), strings.end()));
     Parcel data;
     request(&data)->writeInt32(type);
-    std::vector<hidl_string> texts(strings.begin(), strings.end());
-    status_t err = Wire<VecI32>::write(&data, hidl_vec<int32_t>(ints));
-    if (err == OK) err = Wire<VecStr>::write(&data, hidl_vec<hidl_string>(texts));
+    status_t err = Wire<VecI32>::write(&data, intList);
+    if (err == OK) err = Wire<VecStr>::write(&data, stringList);
     if (err != OK) return err;
     return call(kEmitEvent, data, [&](const Parcel& reply) { return reply.readInt32(delivered); });
 }

@@ -110,25 +110,29 @@ bool alg_dbc_is_enabled(void) {
     return enabled;
 }
 
-// A pause frame of the contrast period: answers false (no write).
-static bool contrast_cadence_steps(void) {
+bool alg_dbc_cadence_steps(alg_dbc_cadence_kind kind) {
     alg_dbc_sync_arg &s = gt_dbc_sync_arg;
-    s.ui1_contrast_cnt = static_cast<uint8_t>(s.ui1_contrast_cnt + 1);
-    if (s.ui1_contrast_cnt > s.ui1_contrast_run) {
-        s.ui1_contrast_pause_cnt = static_cast<uint8_t>(s.ui1_contrast_pause_cnt + 1);
+    bool contrast = kind == DBC_CADENCE_CONTRAST;
+    alg_shared<uint8_t> &cnt = contrast ? s.ui1_contrast_cnt : s.ui1_dim_cnt;
+    alg_shared<uint8_t> &run = contrast ? s.ui1_contrast_run : s.ui1_dim_run;
+    alg_shared<uint8_t> &pause = contrast ? s.ui1_contrast_pause : s.ui1_dim_pause;
+    alg_shared<uint8_t> &pause_cnt = contrast ? s.ui1_contrast_pause_cnt : s.ui1_dim_pause_cnt;
+    cnt = static_cast<uint8_t>(cnt + 1);
+    if (cnt > run) {
+        pause_cnt = static_cast<uint8_t>(pause_cnt + 1);
         // At or past the pause: a pause shortened mid-period must not leave the counter beyond it.
-        if (s.ui1_contrast_pause_cnt >= s.ui1_contrast_pause) {
-            s.ui1_contrast_cnt = 0;
-            s.ui1_contrast_pause_cnt = 0;
+        if (pause_cnt >= pause) {
+            cnt = 0;
+            pause_cnt = 0;
             s.b_sync_ready = 1;
-            s.ui1_contrast_run = 1;
-            s.ui1_contrast_pause = 0;
+            run = 1;
+            pause = 0;
         }
         return false;
     }
-    if (s.ui1_contrast_pause == 0) {
+    if (pause == 0) {
         s.b_sync_ready = 1;
-        s.ui1_contrast_cnt = 0;
+        cnt = 0;
     }
     return true;
 }
@@ -144,7 +148,7 @@ void alg_dbc_contrast_step(alg_dbc_runtime *rt) {
         }
         return;
     }
-    if (!contrast_cadence_steps()) return;
+    if (!alg_dbc_cadence_steps(DBC_CADENCE_CONTRAST)) return;
     if (pre > cur) {
         pre = pre < s ? 0 : pre - s;
         if (pre < cur) pre = cur;

@@ -40,6 +40,11 @@ uint8_t alg_dbc_get_curve_a1_bl(void);
 uint8_t alg_dbc_get_curve_a2(void);
 uint8_t alg_dbc_get_curve_bp(void);
 
+// One frame of a step period (run stepping frames, then pause frames): answers false for a
+// pause frame, in which nothing is written.
+enum alg_dbc_cadence_kind { DBC_CADENCE_CONTRAST, DBC_CADENCE_DIM };
+bool alg_dbc_cadence_steps(alg_dbc_cadence_kind kind);
+
 // Sleeps of the pipeline go through this hook so tests and the benchmark need not wait.
 typedef void (*alg_dbc_sleep_fn)(uint32_t ms);
 void alg_dbc_set_sleep_hook(alg_dbc_sleep_fn sleep);

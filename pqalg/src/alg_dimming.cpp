@@ -168,29 +168,6 @@ int32_t alg_dbc_update_mix_dimming_target(uint8_t value) {
 
 bool alg_dbc_is_dolby_backlight_hold(void) { return gt_ctrl_flag.b_dolby && !b_dolby_backlight_support; }
 
-// The cadence of the backlight period: answers false for a pause frame (no write).
-static bool dim_cadence_steps(void) {
-    alg_dbc_sync_arg &s = gt_dbc_sync_arg;
-    s.ui1_dim_cnt = static_cast<uint8_t>(s.ui1_dim_cnt + 1);
-    if (s.ui1_dim_cnt > s.ui1_dim_run) {
-        s.ui1_dim_pause_cnt = static_cast<uint8_t>(s.ui1_dim_pause_cnt + 1);
-        // At or past the pause: a pause shortened mid-period must not leave the counter beyond it.
-        if (s.ui1_dim_pause_cnt >= s.ui1_dim_pause) {
-            s.ui1_dim_cnt = 0;
-            s.ui1_dim_pause_cnt = 0;
-            s.b_sync_ready = 1;
-            s.ui1_dim_run = 1;
-            s.ui1_dim_pause = 0;
-        }
-        return false;
-    }
-    if (s.ui1_dim_pause == 0) {
-        s.b_sync_ready = 1;
-        s.ui1_dim_cnt = 0;
-    }
-    return true;
-}
-
 static uint8_t move_towards(uint8_t from, uint8_t to, uint8_t step) {
     if (from > to) return from - to < step ? to : static_cast<uint8_t>(from - step);
     return to - from < step ? to : static_cast<uint8_t>(from + step);
@@ -252,7 +229,7 @@ void alg_dbc_mix_adjust_backlight(alg_dbc_runtime *rt) {
     }
     mix_dolby_exit();
     if (alg_dbc_is_special_picmode()) return;
-    if (!dim_cadence_steps()) return;
+    if (!alg_dbc_cadence_steps(DBC_CADENCE_DIM)) return;
     uint8_t hdr_step = alg_hdr_get_dim_step();
     if (hdr_step != 0) {
         padim_step = hdr_step;
@@ -357,7 +334,7 @@ void alg_dbc_adjust_backlight(alg_dbc_runtime *rt) {
     if (step == 0) step = gt_dbc_sync_arg.ui1_dim_step;
     if (step == 0) step = 1;
     uint8_t target = rt->ui1_backlight_cur;
-    if (!dim_cadence_steps()) return;
+    if (!alg_dbc_cadence_steps(DBC_CADENCE_DIM)) return;
     uint8_t pre = rt->ui1_backlight_pre;
     if (pre != target) {
         count_direction(rt, pre > target);

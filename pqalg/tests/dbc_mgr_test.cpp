@@ -82,6 +82,26 @@ TEST_F(DbcManager, ShortSleepSkipsTheStepButNotTheRestOfTheCycle) {
     alg_dbc_semaphore_post();
 }
 
+TEST_F(DbcManager, CyclesWithoutTheSemaphoreNeverRaiseItsCount) {
+    dbc_constant.ui1_sleep_time = 6;
+    EXPECT_FALSE(alg_dbc_semaphore_wait()) << "not created yet";
+    dbc_mgr_main_cycle();  // runs unguarded and must not post
+    ASSERT_TRUE(alg_dbc_mgr_create_locks());
+    dbc_mgr_main_cycle();
+    ASSERT_TRUE(alg_dbc_semaphore_wait());
+    std::atomic<bool> second{false};
+    std::thread competitor([&] {
+        alg_dbc_semaphore_wait();
+        second = true;
+        alg_dbc_semaphore_post();
+    });
+    os_msleep(50);
+    EXPECT_FALSE(second.load()) << "the count is one: a second taker waits";
+    alg_dbc_semaphore_post();
+    competitor.join();
+    EXPECT_TRUE(second.load());
+}
+
 TEST_F(DbcManager, LightSensorWorksEveryTenthCycleOrAtOnceAfterAChange) {
     b_light_sensor_support = true;
     g_bl_ui_changed = true;

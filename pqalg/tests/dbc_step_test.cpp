@@ -156,6 +156,24 @@ TEST_F(Dimming, DimmingDownLowersTheAnalogValueFirst) {
     EXPECT_EQ(trace, (std::vector<std::string>{"1:129", "1:128", "1:128", "0:199", "0:198", "0:198"}));
 }
 
+TEST_F(Dimming, BacklightCadenceRunThreePauseTwo) {
+    dbc_runtime.ui1_backlight_pre = 100;
+    dbc_runtime.ui1_backlight_cur = 200;
+    gt_dbc_sync_arg.ui1_dim_run = 3;
+    gt_dbc_sync_arg.ui1_dim_pause = 2;
+    gt_dbc_sync_arg.b_sync_ready = 0;
+    std::vector<int> written;
+    for (int f = 0; f < 6; ++f) {
+        zhal_sim::clearWrites();
+        alg_dbc_adjust_backlight(&dbc_runtime);
+        written.push_back(static_cast<int>(zhal_sim::writes(Call::SetDimmingDuty).size()));
+    }
+    EXPECT_EQ(written, (std::vector<int>{1, 1, 1, 0, 0, 1}));
+    EXPECT_EQ(gt_dbc_sync_arg.ui1_dim_run, 1);
+    EXPECT_EQ(gt_dbc_sync_arg.ui1_dim_pause, 0);
+    EXPECT_EQ(gt_dbc_sync_arg.b_sync_ready, 1);
+}
+
 TEST_F(Dimming, DutyRecordsCarryTheCurveTheKindAndZeros) {
     setPdimCurve({10, 64, 128, 192, 255});
     alg_dbc_set_backlight_pdim(187);

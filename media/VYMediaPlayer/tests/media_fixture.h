@@ -20,6 +20,8 @@ enum class Media {
     Audio,          // 2 s of Vorbis in Ogg
     AudioVideo,     // 2 s of Theora and Vorbis in Ogg
     TwoAudio,       // two Vorbis streams and one Theora stream in Matroska
+    LongAudio,      // 6 s of Vorbis in Ogg
+    Subtitles,      // a TTML document of two cues, the first in a placed region
 };
 
 // A file URI of the media, made on first use in the test's runtime directory.

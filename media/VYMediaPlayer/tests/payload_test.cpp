@@ -68,6 +68,10 @@ const CueCase kCueCases[] = {
     {"empty_text", "", SUBTITLE_ALIGN_LEFT, "", kPlayerBox, SUBTITLE_ALIGN_LEFT},
 };
 
+void PrintTo(const CueCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CueParsing : public ::testing::TestWithParam<CueCase> {};
 
 TEST_P(CueParsing, GivesPayloadAndPlacement) {

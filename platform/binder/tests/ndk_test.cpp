@@ -229,7 +229,9 @@ TEST_F(NdkService, KilledServerNotifiesEachLinkOnceAndIsDropped) {
     EXPECT_FALSE(AIBinder_isAlive(mBinder.get()));
     EXPECT_EQ(STATUS_DEAD_OBJECT, AIBinder_ping(mBinder.get()));
     EXPECT_EQ(STATUS_DEAD_OBJECT, call(mBinder, ndktest::kEcho, [](AParcel*) {}));
-    EXPECT_TRUE(waitFor([&] { return AServiceManager_checkService(mName.c_str()) == nullptr; }));
+    EXPECT_TRUE(waitFor([&] {
+        return ndk::SpAIBinder(AServiceManager_checkService(mName.c_str())).get() == nullptr;
+    }));
     EXPECT_EQ(1, gDeaths[0]);
 
     // Started again, it registers again and is found.

@@ -1,7 +1,5 @@
 // Pieces every family of the package shares: the wrappers' oneway queue, and the fatal end
 // of a broken implementation contract.
-
-
 #include <log/log.h>
 
 #include <vendor/quorvel/hardware/tvhalserver/1.0/class_shapes.h>

@@ -13,7 +13,6 @@
 
 #include <limits.h>
 #include <pthread.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -183,9 +182,8 @@ void os_msleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseco
 void os_usleep(uint32_t us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
 
 uint32_t os_get_tickcount(void) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    auto since_boot = std::chrono::steady_clock::now().time_since_epoch();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_boot).count();
     return static_cast<uint32_t>(ms) + gTickOffset.load(std::memory_order_relaxed);
 }
 

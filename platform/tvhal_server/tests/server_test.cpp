@@ -1,0 +1,242 @@
+// The TV HAL between processes: this test process is the client; hwservicemanager and
+// tvhal_server run as programs of the build tree, over the real transport.
+#include <signal.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <regex>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <hidl/HidlBinderSupport.h>
+#include <android/hidl/manager/1.0/IServiceManager.h>
+#include <hidl/ServiceManagement.h>
+#include <hwbinder/Parcel.h>
+#include <tvhost/testing.h>
+#include <vendor/quorvel/hardware/tvhalserver/1.0/hash_chain.h>
+
+#include "sim_control.h"
+#include "tests/roundtrip.h"
+
+namespace {
+
+using namespace tvhal_sim;
+using ::android::OK;
+using ::android::hardware::IBinder;
+using ::android::hardware::Status;
+using ::testing::ElementsAre;
+
+// Records the events a server sends.
+struct EventSink : public ITvhalCallback {
+    struct Event {
+        int32_t type;
+        std::vector<int32_t> ints;
+        std::vector<std::string> strings;
+    };
+    Return<void> onHandleCallback() override { return Void(); }
+    Return<void> notifyCallback(int32_t type, const hidl_vec<int32_t>& ints,
+                                const hidl_vec<hidl_string>& strings) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.push_back({type, ints, std::vector<std::string>(strings.begin(), strings.end())});
+        return Void();
+    }
+    size_t count() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return events.size();
+    }
+    std::mutex mutex;
+    std::vector<Event> events;
+};
+
+class TvhalServerProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mManager = tvhost::testing::spawn("hwservicemanager");
+        ASSERT_TRUE(tvhost::testing::waitFor(
+                [] { return ::android::hardware::defaultServiceManager() != nullptr; }));
+        startServer();
+    }
+    void TearDown() override {
+        if (mServer > 0) tvhost::testing::killAndWait(mServer, SIGKILL);
+        tvhost::testing::killAndWait(mManager, SIGKILL);
+    }
+
+    void startServer() {
+        mServer = tvhost::testing::spawn("tvhal_server");
+        server = ITvhalServer::getService("default");
+        ASSERT_TRUE(server != nullptr);
+        control = SimControl::connect(true);
+        ASSERT_TRUE(control != nullptr);
+    }
+
+    std::vector<JournalEntry> journal() {
+        std::vector<JournalEntry> entries;
+        EXPECT_EQ(control->readJournal(&entries), OK);
+        return entries;
+    }
+
+    pid_t mManager = -1;
+    pid_t mServer = -1;
+    sp<ITvhalServer> server;
+    std::unique_ptr<SimControl> control;
+};
+
+TEST_F(TvhalServerProcess, EveryOperationCarriesItsArgumentsAndResults) {
+    EXPECT_TRUE(server->isRemote());
+    const std::vector<Exchange> exchanges = callEveryOperation(server);
+    const std::vector<JournalEntry> entries = journal();
+    const std::vector<Expected> expected = expectedAnswers();
+    ASSERT_EQ(exchanges.size(), 321u);
+    ASSERT_EQ(entries.size(), 321u);
+    for (size_t i = 0; i < exchanges.size(); ++i) {
+        const Exchange& sent = exchanges[i];
+        SCOPED_TRACE(std::to_string(sent.code) + " " + sent.name);
+        EXPECT_TRUE(sent.ok);
+        if (sent.callbackStyle) {
+            EXPECT_TRUE(sent.resultsCalled);
+        }
+        EXPECT_EQ(entries[i].code, sent.code);
+        EXPECT_EQ(entries[i].name, sent.name);
+        EXPECT_EQ(entries[i].arguments, sent.arguments);
+        EXPECT_EQ(entries[i].answer, sent.answer);
+        if (!expected[i].stateful) {
+            EXPECT_EQ(sent.answer, expected[i].answerFor(sent.arguments));
+        }
+    }
+}
+
+TEST_F(TvhalServerProcess, AnEventReachesTheClientsCallbackWithItsListsInOrder) {
+    sp<EventSink> sink = new EventSink();
+    ASSERT_TRUE(server->setCallback(sink).isOk());
+    int32_t delivered = 0;
+    ASSERT_EQ(control->emitEvent(5, {1, 2, 3}, {"a", "", "ccc"}, &delivered), OK);
+    EXPECT_EQ(delivered, 1);
+    // From the control tool, as a person would.
+    const pid_t tool = tvhost::testing::spawn("tvhalctl", {"event", "7", "40,-5", "x,y"});
+    int status = 0;
+    ASSERT_EQ(waitpid(tool, &status, 0), tool);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(tvhost::testing::waitFor([&] { return sink->count() == 2; }));
+    std::lock_guard<std::mutex> lock(sink->mutex);
+    EXPECT_EQ(sink->events[0].type, 5);
+    EXPECT_THAT(sink->events[0].ints, ElementsAre(1, 2, 3));
+    EXPECT_THAT(sink->events[0].strings, ElementsAre("a", "", "ccc"));
+    EXPECT_EQ(sink->events[1].type, 7);
+    EXPECT_THAT(sink->events[1].ints, ElementsAre(40, -5));
+    EXPECT_THAT(sink->events[1].strings, ElementsAre("x", "y"));
+}
+
+TEST_F(TvhalServerProcess, ANullCallbackArrivesAsNull) {
+    EXPECT_TRUE(server->registerCallback(nullptr).isOk());
+    EXPECT_TRUE(server->setCallback(nullptr).isOk());
+    const auto entries = journal();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].arguments, "null");
+    EXPECT_EQ(entries[1].arguments, "null");
+    int32_t delivered = -1;
+    ASSERT_EQ(control->emitEvent(1, {}, {}, &delivered), OK);
+    EXPECT_EQ(delivered, 0);
+}
+
+TEST_F(TvhalServerProcess, ADeadServerFailsItsCallsUntilANewProxyIsLookedUp) {
+    ASSERT_EQ(control->die(), OK);
+    ASSERT_TRUE(tvhost::testing::waitFor([&] { return !server->openTv().isOk(); }));
+    auto value = server->openTv();
+    EXPECT_EQ(value.getStatus().exceptionCode(), Status::EX_TRANSACTION_FAILED);
+    EXPECT_EQ(static_cast<int32_t>(value), 0);
+    bool called = false;
+    auto results = server->getPanelResolution([&](Result_hidl, int32_t, int32_t) { called = true; });
+    EXPECT_EQ(results.getStatus().exceptionCode(), Status::EX_TRANSACTION_FAILED);
+    EXPECT_FALSE(called);
+    tvhost::testing::killAndWait(mServer, SIGKILL);
+
+    sp<ITvhalServer> old = server;
+    startServer();
+    EXPECT_TRUE(server->openTv().isOk());
+    EXPECT_FALSE(old->openTv().isOk());
+}
+
+TEST_F(TvhalServerProcess, TheRemoteObjectListsItsInterfaceAndHashChains) {
+    std::vector<std::string> chain;
+    ASSERT_TRUE(server->interfaceChain([&](const hidl_vec<hidl_string>& descriptors) {
+        for (const auto& d : descriptors) chain.push_back(d);
+    }).isOk());
+    EXPECT_THAT(chain, ElementsAre(ITvhalServer::descriptor, IBase::descriptor));
+    std::vector<IBase::Digest> hashes;
+    ASSERT_TRUE(server->getHashChain([&](const hidl_vec<IBase::Digest>& h) {
+        hashes.assign(h.begin(), h.end());
+    }).isOk());
+    ASSERT_EQ(hashes.size(), 2u);
+    EXPECT_EQ(hashes[0], IBase::Digest(kITvhalServerDefinitionDigest));
+    EXPECT_EQ(hashes[1], IBase::publishedHash());
+}
+
+TEST_F(TvhalServerProcess, AWrongInterfaceTokenIsRefused) {
+    sp<IBinder> binder = ::android::hardware::details::getOrCreateCachedBinder(server.get());
+    ASSERT_TRUE(binder != nullptr);
+    ::android::hardware::Parcel data;
+    data.writeInterfaceToken(ITvhalCallback::descriptor);
+    ::android::hardware::Parcel reply;
+    EXPECT_NE(binder->transact(4, data, &reply, 0, nullptr), OK);
+    EXPECT_TRUE(journal().empty());
+}
+
+TEST_F(TvhalServerProcess, ScriptedAnswersReplaceTheDefaults) {
+    ASSERT_EQ(control->script(4, 77), OK);
+    ASSERT_EQ(control->script(7, 1), OK);
+    EXPECT_EQ(static_cast<int32_t>(server->openTv()), 77);
+    Result_hidl result = Result_hidl::SUCCESS;
+    server->getCurrentSignalInfo([&](Result_hidl r, const tvin_info_t_hidl&) { result = r; });
+    EXPECT_EQ(result, Result_hidl::FAILURE);
+    ASSERT_EQ(control->setWakeUpMode(3), OK);
+    EXPECT_EQ(static_cast<int32_t>(server->getWakeUpMode()), 3);
+}
+
+TEST_F(TvhalServerProcess, KeepsTheStateItsClientsRelyOn) {
+    hidl_string node;
+    server->getSysNode(ConstCharforSysFsNodeIndex_hidl::DISPLAY_MODE,
+                       [&](Result_hidl, const hidl_string& path) { node = path; });
+    std::string mode;
+    server->tvReadSysfs(node, [&](Result_hidl, const hidl_string& value) { mode = value; });
+    EXPECT_EQ(mode, "1080p60hz");
+    EXPECT_EQ(static_cast<int32_t>(server->tvWriteSysfs(node, "2160p50hz")), 0);
+    server->tvReadSysfs(node, [&](Result_hidl, const hidl_string& value) { mode = value; });
+    EXPECT_EQ(mode, "2160p50hz");
+
+    EXPECT_EQ(static_cast<int32_t>(server->writeEnv("bootmode", "normal")), 0);
+    std::string env;
+    server->readEnv("bootmode", [&](int32_t, const hidl_string& value) { env = value; });
+    EXPECT_EQ(env, "normal");
+
+    EXPECT_EQ(static_cast<int32_t>(server->wdgGetOnOff()), 0);
+    server->wdgSetOnOff(1);
+    EXPECT_EQ(static_cast<int32_t>(server->wdgGetOnOff()), 1);
+
+    // Transact command 1 takes five words; command 6 answers one word.
+    std::vector<uint8_t> five(20);
+    for (int i = 0; i < 5; ++i) five[i * 4] = static_cast<uint8_t>(i + 1);
+    int32_t result = -1;
+    server->doTransactCmd(1, five, [&](int32_t r, const hidl_vec<uint8_t>&) { result = r; });
+    EXPECT_EQ(result, 0);
+    size_t replyBytes = 0;
+    server->doTransactCmd(6, {}, [&](int32_t, const hidl_vec<uint8_t>& reply) { replyBytes = reply.size(); });
+    EXPECT_EQ(replyBytes, 4u);
+}
+
+TEST_F(TvhalServerProcess, TheServiceListingShowsTheServer) {
+    FILE* listing = popen((tvhost::testing::binDir() + "/lshal").c_str(), "r");
+    ASSERT_NE(listing, nullptr);
+    std::string text;
+    char buffer[512];
+    while (fgets(buffer, sizeof(buffer), listing) != nullptr) text += buffer;
+    pclose(listing);
+    // "descriptor/instance", or descriptor and instance as columns.
+    static const std::regex entry(
+            R"((^|\n)vendor\.quorvel\.hardware\.tvhalserver@1\.0::ITvhalServer(/| +)default\b)");
+    EXPECT_TRUE(std::regex_search(text, entry)) << text;
+}
+
+}  // namespace
