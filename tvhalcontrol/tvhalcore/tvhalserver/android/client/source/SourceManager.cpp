@@ -1,0 +1,55 @@
+// SourceManager: its singleton, and the path of a server event to the user's TvIObserver.
+#define LOG_TAG "zhalclient_SourceManager"
+
+#include "SourceManager.h"
+
+#include <log/log.h>
+
+#include "TvEventMap.h"
+#include "agent_log.h"
+
+std::atomic<SourceManager*> SourceManager::s_pInstance{nullptr};
+std::mutex SourceManager::s_mutex;
+
+SourceManager::SourceManager() : mAgent(tvhalAgent::getInstance()) {}
+
+SourceManager* SourceManager::getInstance() {
+    SourceManager* instance = s_pInstance.load(std::memory_order_acquire);
+    if (instance != nullptr) return instance;
+    std::lock_guard<std::mutex> lock(s_mutex);
+    instance = s_pInstance.load(std::memory_order_relaxed);
+    if (instance == nullptr) {
+        instance = new SourceManager();
+        if (instance->mAgent != nullptr) instance->mAgent->setSourceStateObserver(instance);
+        s_pInstance.store(instance, std::memory_order_release);
+    }
+    return instance;
+}
+
+void SourceManager::exitInstance() {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    SourceManager* instance = s_pInstance.load(std::memory_order_relaxed);
+    if (instance == nullptr) return;
+    // The agent would otherwise keep handing events to the destroyed manager.
+    if (instance->mAgent != nullptr) instance->mAgent->setSourceStateObserver(nullptr);
+    s_pInstance.store(nullptr, std::memory_order_release);
+    delete instance;
+}
+
+void SourceManager::setTvObserver(TvIObserver* observer) {
+    mTvObserver = observer;
+    ALOGE("[%s:%d] consctruct, this:%p", "setTvObserver", __LINE__, this);
+}
+
+void SourceManager::onStateChange(int type, std::vector<int> ints,
+                                  std::vector<std::string> /*strings*/) {
+    TVHAL_LOGD("handle callback event msg_type %d", type);
+    tvhal_agent::deliverTvEvent(
+            type, ints,
+            [this] { return mAgent != nullptr ? mAgent->getCurrentSourceInputLock() : -1; },
+            [this](const CTvEv& event) { sendTvEvent(event); });
+}
+
+void SourceManager::sendTvEvent(const CTvEv& event) {
+    if (mTvObserver != nullptr) mTvObserver->onTvEvent(event);
+}
