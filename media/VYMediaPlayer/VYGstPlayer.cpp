@@ -19,6 +19,7 @@ constexpr auto kUnloadTimeout = std::chrono::milliseconds(10000);
 constexpr GstClockTime kTeardownSettleTimeout = 5 * GST_SECOND;
 constexpr guint kPlayFlags = 0x67;          // video, audio, text, native audio, native video
 constexpr guint kPlayFlagDownload = 0x80;
+constexpr char kWebVttCaps[] = "application/x-subtitle-vtt";
 
 // Players by id; ids count up from 1 and are never handed out twice.
 std::mutex gRegistryMutex;
@@ -35,7 +36,74 @@ gboolean quitLoop(gpointer loop) {
     return G_SOURCE_REMOVE;
 }
 
+// Subtitles leave the parsers as WebVTT cue blocks: the cue parser needs their timing settings,
+// which subparse would reduce to bare markup on the way to the subtitle sink.
+// A cue pad's stream is a text stream: tell it to the decoding bin, which would otherwise know
+// text only by its raw caps.
+GstPadProbeReturn markTextStream(GstPad*, GstPadProbeInfo* info, gpointer) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_STREAM_START) return GST_PAD_PROBE_OK;
+    GstStream* stream = nullptr;
+    gst_event_parse_stream(event, &stream);
+    if (stream != nullptr) {
+        if (gst_stream_get_stream_type(stream) == GST_STREAM_TYPE_UNKNOWN) {
+            gst_stream_set_stream_type(stream, GST_STREAM_TYPE_TEXT);
+        }
+        gst_object_unref(stream);
+        return GST_PAD_PROBE_OK;
+    }
+    const gchar* streamId = nullptr;
+    gst_event_parse_stream_start(event, &streamId);
+    stream = gst_stream_new(streamId, nullptr, GST_STREAM_TYPE_TEXT, GST_STREAM_FLAG_NONE);
+    event = gst_event_make_writable(event);
+    gst_event_set_stream(event, stream);
+    gst_object_unref(stream);
+    GST_PAD_PROBE_INFO_DATA(info) = event;
+    return GST_PAD_PROBE_OK;
+}
+
+gboolean stopAtWebVtt(GstElement*, GstPad* pad, GstCaps* caps, gpointer) {
+    GstStructure* structure = gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+    if (structure == nullptr || !gst_structure_has_name(structure, kWebVttCaps)) return TRUE;
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, markTextStream, nullptr, nullptr);
+    return FALSE;
+}
+
+bool madeBy(GstElement* element, const char* factoryName) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    return factory != nullptr && strcmp(GST_OBJECT_NAME(factory), factoryName) == 0;
+}
+
+// Parsers added later stop at WebVTT.
+void stopParsersAtWebVtt(GstBin*, GstBin*, GstElement* element, gpointer) {
+    if (madeBy(element, "parsebin")) {
+        g_signal_connect(element, "autoplug-continue", G_CALLBACK(stopAtWebVtt), nullptr);
+    }
+}
+
+// The decoding bins, made with playbin3, take WebVTT as final output.
+void acceptWebVttOutput(const GValue* item, gpointer) {
+    auto* element = GST_ELEMENT(g_value_get_object(item));
+    if (!madeBy(element, "uridecodebin3") && !madeBy(element, "decodebin3")) return;
+    GstCaps* caps = nullptr;
+    g_object_get(element, "caps", &caps, nullptr);
+    caps = caps != nullptr ? gst_caps_make_writable(caps) : gst_caps_new_empty();
+    gst_caps_append(caps, gst_caps_from_string(kWebVttCaps));
+    g_object_set(element, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+}
+
+void keepWebVttCues(GstElement* playbin) {
+    g_signal_connect(playbin, "deep-element-added", G_CALLBACK(stopParsersAtWebVtt), nullptr);
+    GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(playbin));
+    while (gst_iterator_foreach(elements, acceptWebVttOutput, nullptr) == GST_ITERATOR_RESYNC) {
+        gst_iterator_resync(elements);
+    }
+    gst_iterator_free(elements);
+}
+
 }  // namespace
+
 
 VYGstPlayer::VYGstPlayer(jclass playerClass, jobject listener, jmethodID onEventMethod,
                          jmethodID onDrmMethod, jmethodID onSubtitleMethod,
@@ -130,6 +198,7 @@ bool VYGstPlayer::createPipeline() {
 
     g_object_set(playbin, "flags", download ? (kPlayFlags | kPlayFlagDownload) : kPlayFlags,
                  nullptr);
+    keepWebVttCues(playbin);
     pipeline = playbin;
     return true;
 }

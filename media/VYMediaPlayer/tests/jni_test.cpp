@@ -33,6 +33,7 @@ const JvmCase kJvmCases[] = {
     {"callback_exception", "Java callback left an exception pending"},
     {"destroy_discards", nullptr},
     {"unload_ends_thread", nullptr},
+    {"subtitle_from_ttml", nullptr},
 };
 
 void PrintTo(const JvmCase& c, std::ostream* os) {
@@ -75,9 +76,13 @@ int runJava(const std::vector<std::string>& args, std::string& output) {
     return status;
 }
 
-std::vector<std::string> caseArguments(const std::string& name, const std::string& subtitles) {
-    return {name, mediaUri(Media::Audio), mediaUri(Media::AudioVideo), mediaUri(Media::LongAudio),
-            subtitles, VYTEST_PLUGIN_FILE};
+std::vector<std::string> caseArguments(const std::string& name) {
+    return {name,
+            mediaUri(Media::Audio),
+            mediaUri(Media::AudioVideo),
+            mediaUri(Media::LongAudio),
+            mediaUri(Media::Subtitles),
+            VYTEST_PLUGIN_FILE};
 }
 
 void expectCleanRun(int status, const std::string& output, const char* mustLog) {
@@ -95,7 +100,7 @@ class PlayerJvm : public ::testing::TestWithParam<JvmCase> {};
 
 TEST_P(PlayerJvm, CaseHolds) {
     std::string output;
-    const int status = runJava(caseArguments(GetParam().name, "file:///unused"), output);
+    const int status = runJava(caseArguments(GetParam().name), output);
     expectCleanRun(status, output, GetParam().mustLog);
 }
 

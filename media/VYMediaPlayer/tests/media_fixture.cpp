@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include <gtest/gtest.h>
 #include <tvhost/testing.h>
@@ -27,10 +28,23 @@ const MediaRecipe kRecipes[] = {
     {Media::AudioVideo, "audio_video.ogg",
      VY_VIDEO(20) " ! mux. " VY_AUDIO(20) " ! mux. oggmux name=mux ! filesink location="},
     {Media::LongAudio, "long_audio.ogg", VY_AUDIO(60) " ! oggmux ! filesink location="},
+    {Media::Subtitles, "subtitles.ttml", nullptr},
     {Media::TwoAudio, "two_audio.mkv",
      VY_VIDEO(20) " ! mux. " VY_AUDIO(20) " ! mux. " VY_AUDIO(20)
                   " ! mux. matroskamux name=mux ! filesink location="},
 };
+
+const char kTtmlDocument[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<tt xmlns=\"http://www.w3.org/ns/ttml\" xmlns:tts=\"http://www.w3.org/ns/ttml#styling\">\n"
+    "  <head><layout>\n"
+    "    <region xml:id=\"low\" tts:origin=\"10% 80%\" tts:textAlign=\"right\"/>\n"
+    "  </layout></head>\n"
+    "  <body><div>\n"
+    "    <p begin=\"00:00:00.200\" end=\"00:00:01.700\" region=\"low\">Hello from TTML</p>\n"
+    "    <p begin=\"00:00:01.800\" end=\"00:00:02.800\">Second line</p>\n"
+    "  </div></body>\n"
+    "</tt>\n";
 
 void runToEos(const std::string& description) {
     GError* error = nullptr;
@@ -67,7 +81,12 @@ std::string mediaUri(Media media) {
     const MediaRecipe* recipe = std::find_if(std::begin(kRecipes), std::end(kRecipes),
                                              [media](const MediaRecipe& r) { return r.media == media; });
     const std::string path = tvhost::testing::runtimeDir() + "/" + recipe->file;
-    if (access(path.c_str(), R_OK) != 0) runToEos(recipe->pipeline + path);
+    if (access(path.c_str(), R_OK) == 0) return "file://" + path;
+    if (recipe->pipeline != nullptr) {
+        runToEos(recipe->pipeline + path);
+    } else {
+        std::ofstream(path) << kTtmlDocument;
+    }
     return "file://" + path;
 }
 

@@ -21,6 +21,7 @@ enum class Media {
     AudioVideo,     // 2 s of Theora and Vorbis in Ogg
     TwoAudio,       // two Vorbis streams and one Theora stream in Matroska
     LongAudio,      // 6 s of Vorbis in Ogg
+    Subtitles,      // a TTML document of two cues, the first in a placed region
 };
 
 // A file URI of the media, made on first use in the test's runtime directory.

@@ -143,6 +143,17 @@ void Parcel::setDataPosition(size_t position) const {
     mNextObject = 0;
 }
 
+Parcel::ReadMark Parcel::readMark() const {
+    return ReadMark{mDataPos, mNextObject};
+}
+
+// A refused read leaves the position where it was, so the right read can follow.
+status_t Parcel::rewind(const ReadMark& mark, status_t err) const {
+    mDataPos = mark.position;
+    mNextObject = mark.object;
+    return err;
+}
+
 status_t Parcel::setData(const uint8_t* buffer, size_t length) {
     if (buffer == nullptr && length > 0) return BAD_VALUE;
     freeData();
@@ -285,12 +296,12 @@ status_t Parcel::writeCString(const char* text) {
 }
 
 const char* Parcel::readCString() const {
-    size_t start = mDataPos;
+    const ReadMark mark = readMark();
     uint32_t length = 0;
     if (readUint32(&length) != OK) return nullptr;
     const char* text = reinterpret_cast<const char*>(readInPlace(size_t(length) + 1));
     if (text == nullptr || text[length] != '\0' || strlen(text) != length) {
-        mDataPos = start;
+        rewind(mark, BAD_VALUE);
         return nullptr;
     }
     return text;
@@ -377,13 +388,8 @@ status_t Parcel::writeEmbeddedBuffer(const void* buffer, size_t length, size_t* 
 status_t Parcel::readBufferRecord(size_t size, bool anySize, bool nullable, bool embedded,
                                   size_t parentHandle, size_t parentOffset, size_t* handle,
                                   const void** out) const {
-    size_t start = mDataPos;
-    size_t startObject = mNextObject;
-    auto refuse = [&](status_t err) {
-        mDataPos = start;
-        mNextObject = startObject;
-        return err;
-    };
+    const ReadMark mark = readMark();
+    auto refuse = [&](status_t err) { return rewind(mark, err); };
     const uint8_t* at = readObject(kKindBuffer, sizeof(BufferRecord));
     if (at == nullptr) return refuse(BAD_VALUE);
     BufferRecord record;
@@ -449,41 +455,33 @@ status_t Parcel::writeFds(const native_handle_t* handle, size_t bufferHandle) {
     return OK;
 }
 
-status_t Parcel::writeNativeHandleNoDup(const native_handle_t* handle) {
+status_t Parcel::writeNativeHandle(const native_handle_t* handle, bool embedded,
+                                   size_t parentHandle, size_t parentOffset) {
     if (handle != nullptr && (handle->numFds < 0 || handle->numInts < 0 ||
                               handle->numFds > NATIVE_HANDLE_MAX_FDS ||
                               handle->numInts > NATIVE_HANDLE_MAX_INTS)) {
         return BAD_VALUE;
     }
     size_t bufferHandle = 0;
-    status_t err = writeBuffer(handle, handle ? nativeHandleSize(handle) : 0, &bufferHandle);
+    status_t err = addBuffer(handle, handle ? nativeHandleSize(handle) : 0, embedded,
+                             parentHandle, parentOffset, &bufferHandle);
     if (err != OK || handle == nullptr) return err;
     return writeFds(handle, bufferHandle);
+}
+
+status_t Parcel::writeNativeHandleNoDup(const native_handle_t* handle) {
+    return writeNativeHandle(handle, false, 0, 0);
 }
 
 status_t Parcel::writeEmbeddedNativeHandle(const native_handle_t* handle, size_t parentHandle,
                                            size_t parentOffset) {
-    if (handle != nullptr && (handle->numFds < 0 || handle->numInts < 0 ||
-                              handle->numFds > NATIVE_HANDLE_MAX_FDS ||
-                              handle->numInts > NATIVE_HANDLE_MAX_INTS)) {
-        return BAD_VALUE;
-    }
-    size_t bufferHandle = 0;
-    status_t err = writeEmbeddedBuffer(handle, handle ? nativeHandleSize(handle) : 0,
-                                       &bufferHandle, parentHandle, parentOffset);
-    if (err != OK || handle == nullptr) return err;
-    return writeFds(handle, bufferHandle);
+    return writeNativeHandle(handle, true, parentHandle, parentOffset);
 }
 
 status_t Parcel::readNativeHandle(bool embedded, size_t parentHandle, size_t parentOffset,
                                   const native_handle_t** out) const {
-    size_t start = mDataPos;
-    size_t startObject = mNextObject;
-    auto refuse = [&](status_t err) {
-        mDataPos = start;
-        mNextObject = startObject;
-        return err;
-    };
+    const ReadMark mark = readMark();
+    auto refuse = [&](status_t err) { return rewind(mark, err); };
     size_t bufferHandle = 0;
     const void* bytes = nullptr;
     status_t err = readBufferRecord(0, true, true, embedded, parentHandle, parentOffset,
@@ -553,8 +551,7 @@ status_t Parcel::writeStrongBinder(const sp<IBinder>& binder) {
 }
 
 status_t Parcel::readNullableStrongBinder(sp<IBinder>* out) const {
-    size_t start = mDataPos;
-    size_t startObject = mNextObject;
+    const ReadMark mark = readMark();
     const uint8_t* at = readObject(kKindBinder, sizeof(BinderRecord));
     if (at == nullptr) return BAD_TYPE;
     BinderRecord record;
@@ -563,11 +560,7 @@ status_t Parcel::readNullableStrongBinder(sp<IBinder>* out) const {
         *out = nullptr;
         return OK;
     }
-    if (record.index >= mBinders.size()) {
-        mDataPos = start;
-        mNextObject = startObject;
-        return BAD_VALUE;
-    }
+    if (record.index >= mBinders.size()) return rewind(mark, BAD_VALUE);
     *out = mBinders[record.index];
     return OK;
 }

@@ -64,6 +64,9 @@ struct Waiter : public IServiceNotification {
     }
 };
 
+constexpr auto kManagerStartPoll = std::chrono::milliseconds(50);
+constexpr int kManagerStartPolls = 100;
+
 sp<IBase> askOnce(const sp<IServiceManager>& manager, const std::string& descriptor,
                   const std::string& instance) {
     Return<sp<IBase>> service = manager->get(descriptor, instance);
@@ -121,7 +124,13 @@ sp<IBase> getRawServiceInternal(const std::string& descriptor, const std::string
 
 status_t registerAsServiceInternal(const sp<IBase>& service, const std::string& name) {
     if (service == nullptr) return UNEXPECTED_NULL;
+    // Services and the manager may be started together: give the manager a moment to come up.
     sp<IServiceManager> manager = defaultServiceManager();
+    for (int i = 0; manager == nullptr && i < kManagerStartPolls; ++i) {
+        if (i == 0) ALOGI("waiting for hwservicemanager to register %s", name.c_str());
+        std::this_thread::sleep_for(kManagerStartPoll);
+        manager = defaultServiceManager();
+    }
     if (manager == nullptr) {
         ALOGE("Could not get default service manager.");
         return INVALID_OPERATION;

@@ -129,6 +129,10 @@ status_t fromMessage(Message& message, Parcel* parcel) {
     return parcel->unflatten(std::move(wire));
 }
 
+sp<IBinder> loopback(const sp<BHwBinder>& binder) {
+    return BpHwBinder::forRemote(tvhost::ipc::Process::self().loopback(binder->transportNode()));
+}
+
 sp<IBinder> wellKnown(const std::string& name) {
     std::shared_ptr<tvhost::ipc::Remote> remote = tvhost::ipc::Process::self().wellKnown(name);
     if (remote == nullptr) return nullptr;

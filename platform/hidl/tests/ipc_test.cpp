@@ -86,6 +86,22 @@ struct Recipient : public hidl_death_recipient {
     }
 };
 
+// Records the registrations it is told of.
+struct Watcher : public android::hidl::manager::V1_0::IServiceNotification {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, bool>> seen;  // instance, preexisting
+    Return<void> onRegistration(const hidl_string&, const hidl_string& name,
+                                bool preexisting) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen.emplace_back(name, preexisting);
+        return Void();
+    }
+    size_t count() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return seen.size();
+    }
+};
+
 std::string runTool(const std::string& program) {
     std::string output;
     FILE* pipe = popen(program.c_str(), "r");
@@ -108,6 +124,22 @@ TEST_F(HidlIpc, TryGetServiceAsksOnceAndGetServiceWaitsForALateRegistration) {
     EXPECT_TRUE(found->isRemote());
     // Another instance name is another service.
     EXPECT_EQ(nullptr, details::getRawServiceInternal(ITest::descriptor, "other", false, false));
+}
+
+TEST_F(HidlIpc, WatchersAreToldOfRegistrationsBeforeAndAfterTheirWatchBegan) {
+    startServer("first");
+    ASSERT_NE(nullptr, getService("first"));
+    sp<Watcher> early = new Watcher();
+    sp<Watcher> late = new Watcher();
+    sp<android::hidl::manager::V1_0::IServiceManager> manager = defaultServiceManager();
+    ASSERT_TRUE(manager->registerForNotifications(ITest::descriptor, "first", early));
+    ASSERT_TRUE(manager->registerForNotifications(ITest::descriptor, "second", late));
+    ASSERT_TRUE(waitFor([&] { return early->count() == 1; }));
+    startServer("second");
+    ASSERT_TRUE(waitFor([&] { return late->count() == 1; }));
+    EXPECT_EQ((std::pair<std::string, bool>("first", true)), early->seen[0]);
+    EXPECT_EQ((std::pair<std::string, bool>("second", false)), late->seen[0]);
+    EXPECT_EQ(1u, early->count());
 }
 
 TEST_F(HidlIpc, ScalarsAndStringVectorsRoundTrip) {

@@ -145,6 +145,20 @@ TEST(ParcelBuffers, StringHeaderAndCharactersAreFixedUpInPlace) {
     EXPECT_EQ(12u, read->size());
 }
 
+TEST(ParcelBuffers, StringCharactersWithoutTheirNulAreRefused) {
+    hidl_string header("abc");
+    const char unterminated[4] = {'a', 'b', 'c', 'd'};
+    Parcel out;
+    size_t h, c;
+    ASSERT_EQ(OK, out.writeBuffer(&header, sizeof(header), &h));
+    ASSERT_EQ(OK, out.writeEmbeddedBuffer(unterminated, 4, &c, h, 0));
+    Parcel in;
+    ASSERT_EQ(OK, sendThroughWire(out, &in));
+    const void* read = nullptr;
+    ASSERT_EQ(OK, in.readBuffer(16, &h, &read));
+    EXPECT_EQ(BAD_VALUE, readEmbeddedFromParcel(*static_cast<const hidl_string*>(read), in, h, 0));
+}
+
 TEST(ParcelBuffers, ScalarVectorsOfEveryWidthRoundTrip) {
     hidl_vec<uint8_t> u8{1, 2, 3};
     hidl_vec<uint16_t> u16{1000, 2000};

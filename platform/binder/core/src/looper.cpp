@@ -68,6 +68,13 @@ int32_t ProcessImpl::call(const std::shared_ptr<Peer>& peer, uint64_t node, uint
     frame.header.node = node;
     frame.header.code = code;
     frame.header.flags = flags;
+    if (oneway && node != 0) {
+        // Nothing waits for a oneway call, so our release of the node may overtake it; a
+        // reference for the call, counted ahead of that release on the control stream, keeps
+        // the node until the owner has read the call.
+        frame.header.token = nextTransitToken();
+        sendControl(peer, wire::FrameType::Acquire, node, 1, mEndpoint, frame.header.token);
+    }
     if (!wire::writeFrame(connection->fd.get(), frame)) {
         drop();
         return kDeadObject;
@@ -103,6 +110,9 @@ void ProcessImpl::serveFrame(const std::shared_ptr<Connection>& connection, wire
     NodeRef node = header.node == 0 ? NodeRef(mContext) : mExports.lookup(header.node);
     Message data;
     Message reply;
+    if (header.token != 0 && header.node != 0) {
+        mExports.transitArrived(header.node, connection->peer, header.token);
+    }
     int32_t status = decode(frame, connection->peer, &data);
     if (status == kOk && !node) status = kDeadObject;
     if (status == kOk) {

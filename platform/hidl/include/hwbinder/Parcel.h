@@ -134,6 +134,13 @@ public:
 private:
     struct Buffer;
     struct Storage;
+    struct ReadMark {
+        size_t position;
+        size_t object;
+    };
+
+    ReadMark readMark() const;
+    status_t rewind(const ReadMark& mark, status_t err) const;
 
     template <typename T>
     status_t writeAligned(T value);
@@ -149,6 +156,8 @@ private:
                               size_t parentHandle, size_t parentOffset, size_t* handle,
                               const void** out) const;
     status_t writeFds(const native_handle_t* handle, size_t bufferHandle);
+    status_t writeNativeHandle(const native_handle_t* handle, bool embedded, size_t parentHandle,
+                               size_t parentOffset);
     status_t readNativeHandle(bool embedded, size_t parentHandle, size_t parentOffset,
                               const native_handle_t** handle) const;
     void closeOwnedFds();

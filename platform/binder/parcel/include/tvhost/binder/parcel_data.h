@@ -30,7 +30,7 @@ enum Exception : int32_t {
 // What a status header carries.
 struct StatusHeader {
     int32_t exception = kExNone;
-    int32_t errorCode = 0;  // service-specific code, or the transport status
+    int32_t errorCode = 0;  // the service's own code, or the transport status
     std::u16string message;
 };
 

@@ -1,5 +1,5 @@
 // The result of a binder call as both front ends carry it: an exception code, the
-// service-specific error or transport status, and a message.
+// service's own error code or transport status, and a message.
 #pragma once
 
 #include <cstdint>

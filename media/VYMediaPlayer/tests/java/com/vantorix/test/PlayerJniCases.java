@@ -227,9 +227,10 @@ public final class PlayerJniCases {
             VYMediaPlayer.Cue second = listener.cues.get(1);
             check(second.text.equals("Second line"), "second cue text: '" + second.text + "'");
             check(second.duration == 1000, "second cue lasts 1000 ms: " + second.duration);
-            System.out.println("cue placements: first line " + first.line + " position "
-                + first.position + " align " + first.alignment + "; second line " + second.line
-                + " position " + second.position + " align " + second.alignment);
+            check(first.line == 80 && first.position == 0 && first.alignment == 2,
+                  "first cue placed by its region: line " + first.line + " position "
+                      + first.position + " align " + first.alignment);
+            check(second.line == 0 && second.alignment == 1, "second cue has no region");
         }
         check(VYMediaPlayer.nativeDestroyPlayer(id), "destroy");
     }

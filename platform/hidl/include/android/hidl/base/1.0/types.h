@@ -16,8 +16,10 @@ struct DebugInfo {
     };
 
     int32_t pid = 0;
+    uint32_t padding0 = 0;  // explicit, so no stray bytes travel in the buffer
     uint64_t ptr = 0;
     Architecture arch = Architecture::UNKNOWN;
+    uint32_t padding1 = 0;
 };
 static_assert(sizeof(DebugInfo) == 24, "DebugInfo travels as one 24-byte buffer");
 
