@@ -75,7 +75,15 @@ sp<IBase> askOnce(const sp<IServiceManager>& manager, const std::string& descrip
               service.description().c_str());
         return nullptr;
     }
-    return service;
+    // The manager learns of a death asynchronously and can still hand out the registration of a
+    // process that has just died; a caller must never be given a proxy it cannot use.
+    sp<IBase> found = service;
+    if (found != nullptr && found->isRemote() && !found->ping().isOk()) {
+        ALOGW("getService %s/%s: the registered process has died", descriptor.c_str(),
+              instance.c_str());
+        return nullptr;
+    }
+    return found;
 }
 
 }  // namespace

@@ -395,6 +395,22 @@ TEST_F(HidlIpc, KilledServerTellsEachRecipientOnceAndLaterCallsFail) {
     EXPECT_EQ(1u, first->total());
 }
 
+TEST_F(HidlIpc, LookupNeverHandsOutTheRegistrationOfADeadProcess) {
+    pid_t server = startServer();
+    ASSERT_NE(nullptr, getService());
+    // With the manager stopped, the lookup below can reach it before the death does.
+    ASSERT_EQ(0, kill(mManager, SIGSTOP));
+    killAndWait(server, SIGKILL);
+    forgetServer(server);
+    ASSERT_EQ(0, kill(mManager, SIGCONT));
+    EXPECT_EQ(nullptr, details::getRawServiceInternal(ITest::descriptor, "default", false, false));
+
+    startServer();
+    sp<IBase> replacement = getService();
+    ASSERT_NE(nullptr, replacement);
+    EXPECT_TRUE(replacement->ping().isOk());
+}
+
 TEST_F(HidlIpc, UnlinkingRemovesTheNewestLinkOfARecipientFirst) {
     pid_t server = startServer();
     sp<IBase> service = getService();
