@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <unordered_map>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -47,18 +50,54 @@ int priorityFromLetter(char c) {
     }
 }
 
-int minimumPriority(const char* tag, int defaultPrio) {
+// The level a property names, or -1 when it is unset or names none.
+int levelProperty(const std::string& name) {
     std::string value;
-    if (tag != nullptr && tag[0] != '\0' &&
-        tvhost::props::get(std::string("log.tag.") + tag, &value) && !value.empty()) {
-        int prio = priorityFromLetter(value[0]);
-        if (prio > 0) return prio;
+    if (!tvhost::props::get(name, &value) || value.empty()) return -1;
+    const int prio = priorityFromLetter(value[0]);
+    return prio > 0 ? prio : -1;
+}
+
+// Levels read from the store, kept until the store changes: every line asks, and reading two
+// property files per line would cost more than writing the line.
+struct LevelCache {
+    std::mutex mutex;
+    bool valid = false;
+    uint32_t changeCount = 0;
+    int global = -1;
+    std::unordered_map<std::string, int> perTag;
+};
+
+LevelCache& levelCache() {
+    // Never destroyed, since threads may still log during exit; held across fork() so that a child
+    // never inherits it locked.
+    static LevelCache* const cache = [] {
+        auto* created = new LevelCache;
+        pthread_atfork([] { levelCache().mutex.lock(); }, [] { levelCache().mutex.unlock(); },
+                       [] { levelCache().mutex.unlock(); });
+        return created;
+    }();
+    return *cache;
+}
+
+int minimumPriority(const char* tag, int defaultPrio) {
+    LevelCache& cache = levelCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    const uint32_t count = tvhost::props::changeCount();
+    if (!cache.valid || count != cache.changeCount) {
+        cache.perTag.clear();
+        cache.global = levelProperty("log.tag");
+        cache.changeCount = count;
+        cache.valid = true;
     }
-    if (tvhost::props::get("log.tag", &value) && !value.empty()) {
-        int prio = priorityFromLetter(value[0]);
-        if (prio > 0) return prio;
+    if (tag != nullptr && tag[0] != '\0') {
+        auto it = cache.perTag.find(tag);
+        if (it == cache.perTag.end()) {
+            it = cache.perTag.emplace(tag, levelProperty(std::string("log.tag.") + tag)).first;
+        }
+        if (it->second > 0) return it->second;
     }
-    return defaultPrio;
+    return cache.global > 0 ? cache.global : defaultPrio;
 }
 
 // One line per text line, as logcat prints multi-line messages.

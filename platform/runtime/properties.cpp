@@ -1,6 +1,8 @@
 // Property store: each property is a file named after it in <runtime>/properties. A write goes to
 // a temporary file renamed into place, so readers never see half a value and concurrent writers
 // cannot corrupt each other; "ro." properties are created with link(), which fails once one exists.
+// A counter in a shared mapping moves after every change, so readers may keep what they derived
+// from the store until it moves.
 #include <tvhost/properties.h>
 #include <tvhost/runtime.h>
 
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace tvhost::props {
@@ -36,6 +39,26 @@ bool validName(const std::string& name) {
 
 bool startsWith(const std::string& s, const char* prefix) {
     return s.rfind(prefix, 0) == 0;
+}
+
+static_assert(std::atomic<uint32_t>::is_always_lock_free, "the counter is shared between processes");
+
+std::atomic<uint32_t>* sharedCounter() {
+    static std::atomic<uint32_t>* const counter = []() -> std::atomic<uint32_t>* {
+        int fd = open((storeDir() + "/.changes").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return nullptr;
+        void* mapped = MAP_FAILED;
+        if (ftruncate(fd, sizeof(uint32_t)) == 0) {
+            mapped = mmap(nullptr, sizeof(uint32_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        }
+        close(fd);
+        return mapped == MAP_FAILED ? nullptr : static_cast<std::atomic<uint32_t>*>(mapped);
+    }();
+    return counter;
+}
+
+void noteChange() {
+    if (std::atomic<uint32_t>* counter = sharedCounter()) counter->fetch_add(1);
 }
 
 // Writes the value to a fresh temporary file in the store and returns its path, or "" on failure.
@@ -81,7 +104,16 @@ int set(const std::string& name, const std::string& value) {
         rc = rename(tmp.c_str(), path.c_str());
         if (rc != 0) unlink(tmp.c_str());
     }
-    return rc == 0 ? 0 : -1;
+    if (rc != 0) return -1;
+    noteChange();
+    return 0;
+}
+
+uint32_t changeCount() {
+    if (std::atomic<uint32_t>* counter = sharedCounter()) return counter->load();
+    // Without the shared counter every read must look at the store again.
+    static std::atomic<uint32_t> unshared{0};
+    return unshared.fetch_add(1);
 }
 
 std::vector<std::pair<std::string, std::string>> list() {
@@ -102,6 +134,7 @@ void clearVolatile() {
     for (const auto& [name, value] : list()) {
         if (!startsWith(name, "persist.")) unlink((storeDir() + "/" + name).c_str());
     }
+    noteChange();
 }
 
 int parseBool(const std::string& value) {

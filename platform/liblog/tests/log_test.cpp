@@ -4,12 +4,14 @@
 #include <log/log_capture.h>
 #include <tvhost/properties.h>
 #include <tvhost/runtime.h>
+#include <tvhost/testing.h>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace {
 
@@ -47,6 +49,27 @@ TEST(Log, PerTagLevelFiltersTheOutputNotTheCapture) {
     EXPECT_EQ(mainLog().find("hidden line"), std::string::npos);
     // Verbose is below the default level.
     EXPECT_FALSE(__android_log_is_loggable(ANDROID_LOG_VERBOSE, "other", ANDROID_LOG_DEBUG));
+}
+
+// Levels are kept between lines; a change by any process must still apply from the next line.
+TEST(Log, LevelChangesApplyFromTheNextLine) {
+    const char* tag = "changing_tag";
+    EXPECT_TRUE(__android_log_is_loggable(ANDROID_LOG_INFO, tag, ANDROID_LOG_DEBUG));
+    ASSERT_EQ(tvhost::props::set("log.tag.changing_tag", "W"), 0);
+    EXPECT_FALSE(__android_log_is_loggable(ANDROID_LOG_INFO, tag, ANDROID_LOG_DEBUG));
+    EXPECT_TRUE(__android_log_is_loggable(ANDROID_LOG_WARN, tag, ANDROID_LOG_DEBUG));
+
+    int status = -1;
+    const pid_t setprop = tvhost::testing::spawn("setprop", {"log.tag.changing_tag", "V"});
+    ASSERT_EQ(waitpid(setprop, &status, 0), setprop);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(__android_log_is_loggable(ANDROID_LOG_VERBOSE, tag, ANDROID_LOG_DEBUG));
+
+    ASSERT_EQ(tvhost::props::set("log.tag", "E"), 0);
+    EXPECT_FALSE(__android_log_is_loggable(ANDROID_LOG_WARN, "another_tag", ANDROID_LOG_DEBUG));
+    EXPECT_TRUE(__android_log_is_loggable(ANDROID_LOG_VERBOSE, tag, ANDROID_LOG_DEBUG));
+    ASSERT_EQ(tvhost::props::set("log.tag", ""), 0);
+    EXPECT_TRUE(__android_log_is_loggable(ANDROID_LOG_WARN, "another_tag", ANDROID_LOG_DEBUG));
 }
 
 TEST(LogDeathTest, AlwaysFatalAborts) {

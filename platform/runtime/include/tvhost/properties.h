@@ -2,6 +2,7 @@
 // process of the host run sees the others' writes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ int set(const std::string& name, const std::string& value);
 
 // Every set property as (name, value), sorted by name.
 std::vector<std::pair<std::string, std::string>> list();
+
+// Moves whenever any process changes the store; equal counts mean nothing has changed between
+// them, so a reader can keep values it derived until the count moves.
+uint32_t changeCount();
 
 // Drops every property that is not "persist.": what a restart of the host run forgets.
 void clearVolatile();
