@@ -137,46 +137,35 @@ void CallbackList<Callback, Traits>::unlinkLocked(Node* previous, Node* node) {
 }
 
 template <typename Callback, typename Traits>
-bool CallbackList<Callback, Traits>::removeCallback(const std::shared_ptr<Callback>& remoteCallback) {
-    if (mCallbackList == nullptr) return false;
+template <typename Matches>
+bool CallbackList<Callback, Traits>::removeFirst(Matches matches) {
     Lock lock(&mMutex);
+    // An empty list answers at once, without the length line.
+    if (mCallbackList == nullptr) return false;
+    bool removed = false;
     Node* previous = nullptr;
     for (Node* node = mCallbackList; node != nullptr; previous = node, node = node->next) {
-        if (sameClient(node->callback, remoteCallback)) {
+        if (matches(node)) {
             unlinkLocked(previous, node);
-            if (Traits::kLogsLength) {
-                ALOGI("%s %d mCallbackList length is %d\n", "removeCallback", __LINE__,
-                      int(lengthLocked()));
-            }
-            return true;
+            removed = true;
+            break;
         }
     }
     if (Traits::kLogsLength) {
         ALOGI("%s %d mCallbackList length is %d\n", "removeCallback", __LINE__, int(lengthLocked()));
     }
-    return false;
+    return removed;
+}
+
+template <typename Callback, typename Traits>
+bool CallbackList<Callback, Traits>::removeCallback(const std::shared_ptr<Callback>& remoteCallback) {
+    return removeFirst([&](Node* node) { return sameClient(node->callback, remoteCallback); });
 }
 
 template <typename Callback, typename Traits>
 bool CallbackList<Callback, Traits>::removeEntry(void* cookie) {
-    if (mCallbackList == nullptr) return false;
-    Lock lock(&mMutex);
     // The cookie is only compared, never followed, until it is found in the list.
-    Node* previous = nullptr;
-    for (Node* node = mCallbackList; node != nullptr; previous = node, node = node->next) {
-        if (node == cookie) {
-            unlinkLocked(previous, node);
-            if (Traits::kLogsLength) {
-                ALOGI("%s %d mCallbackList length is %d\n", "removeCallback", __LINE__,
-                      int(lengthLocked()));
-            }
-            return true;
-        }
-    }
-    if (Traits::kLogsLength) {
-        ALOGI("%s %d mCallbackList length is %d\n", "removeCallback", __LINE__, int(lengthLocked()));
-    }
-    return false;
+    return removeFirst([cookie](Node* node) { return node == cookie; });
 }
 
 template <typename Callback, typename Traits>

@@ -54,6 +54,9 @@ public:
 private:
     size_t lengthLocked() const;
     void unlinkLocked(Node* previous, Node* node);
+    // Removes the newest entry `matches` accepts.
+    template <typename Matches>
+    bool removeFirst(Matches matches);
 };
 
 struct PqListTraits;

@@ -64,12 +64,9 @@ template <typename P>
 binder_status_t readBody(const AParcel* parcel, P* value) {
     const int32_t start = AParcel_getDataPosition(parcel);
     int32_t size = 0;
-    binder_status_t sizeStatus = AParcel_readInt32(parcel, &size);
-    if (sizeStatus != STATUS_OK) size = 0;
-    if (size < 0) return STATUS_BAD_VALUE;
-    if (start > INT32_MAX - size) return STATUS_BAD_VALUE;
-    if (sizeStatus != STATUS_OK) return sizeStatus;
-    binder_status_t status = STATUS_OK;
+    binder_status_t status = AParcel_readInt32(parcel, &size);
+    if (status != STATUS_OK) return status;
+    if (size < 0 || start > INT32_MAX - size) return STATUS_BAD_VALUE;
     bool complete = false;
     value->visitFields([&](auto& field) {
         if (complete || status != STATUS_OK) return;
@@ -116,18 +113,16 @@ binder_status_t writeValue(AParcel* parcel, const P& value) {
     return status == STATUS_OK ? value.writeToParcel(parcel) : status;
 }
 
-// Lists: int32 count, then each element in its kind's form.
-template <typename T>
-constexpr int32_t minimumWireSize() {
-    return 4;  // an int32, a boolean word, a string's length word or a presence marker
-}
+// Lists: int32 count, then each element in its kind's form. Every element takes at least one word:
+// an int32, a boolean word, a string's length word or a presence marker.
+constexpr int32_t kMinimumElementSize = 4;
 
 template <typename T>
 binder_status_t readValue(const AParcel* parcel, std::vector<T>* list) {
     int32_t count = 0;
     binder_status_t status = AParcel_readInt32(parcel, &count);
     if (status != STATUS_OK) return status;
-    status = checkListCount(parcel, count, minimumWireSize<T>());
+    status = checkListCount(parcel, count, kMinimumElementSize);
     if (status != STATUS_OK) return status;
     list->assign(size_t(count), T{});
     for (T& element : *list) {
@@ -271,10 +266,6 @@ std::shared_ptr<I> fromBinder(const ndk::SpAIBinder& binder, const AIBinder_Clas
     }
     return ndk::SharedRefBase::make<Bp>(binder);
 }
-
-}  // namespace ztv
-
-namespace ztv {
 
 // The local side of interface I: its binder is a new local binder of I's binder class.
 template <typename I>

@@ -3,17 +3,11 @@
 #include "shapes.h"
 
 using zpq::detail::Call;
+using zpq::detail::keep;
 using zpq::detail::key;
 using zpq::detail::Store;
 
 namespace {
-
-template <typename T>
-bool keep(const Call& call, const std::string& name, const T& value) {
-    bool ok = call.answer(true);
-    if (ok) Store<T>::set(name, value);
-    return ok;
-}
 
 std::string pairKey(const char* name, int window, int type) {
     return std::string(name) + "(" + std::to_string(window) + "," + std::to_string(type) + ")";

@@ -6,6 +6,7 @@
 #include "shapes.h"
 
 using zpq::detail::Call;
+using zpq::detail::keep;
 using zpq::detail::key;
 using zpq::detail::Store;
 
@@ -33,14 +34,6 @@ ZPQ_PQ_VALUE(PQ_VALUE)
 ZPQ_PQ_ACTIONS(PQ_ACTION)
 
 namespace {
-
-// A setter that keeps `value` under `name` unless scripted to fail.
-template <typename T>
-bool keep(const Call& call, const std::string& name, const T& value) {
-    bool ok = call.answer(true);
-    if (ok) Store<T>::set(name, value);
-    return ok;
-}
 
 template <typename T>
 T kept(const std::string& name) {

@@ -136,6 +136,14 @@ std::string key(const char* name, K k) {
 }
 inline std::string key(const char* name) { return std::string(name) + "()"; }
 
+// A setter's answer: true unless scripted otherwise, and the value kept under `name` only then.
+template <typename T>
+bool keep(const Call& call, const std::string& name, const T& value) {
+    bool ok = call.answer(true);
+    if (ok) Store<T>::set(name, value);
+    return ok;
+}
+
 // Event entry points registered by kind, and the event thread that calls them.
 enum class Registry { Display, Pq, Ddc };
 int registerEntry(Registry registry, int kind, ZPQSDK_EVENT_CALLBACK entry);
