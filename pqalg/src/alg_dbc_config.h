@@ -156,6 +156,12 @@ struct alg_ls_rgb_arg {
     ALG_LS_RGB_GAIN_FIELDS(ALG_CONFIG_FIELD)
 };
 
+// VERSION families of ".DynamicBacklight.": the versions that work from the v1 or the v2 video
+// statistics (the rest from v0), and those whose backlight curve is capped and boosted.
+inline bool alg_dbc_version_is_v1(uint16_t v) { return v == 1 || v == 4 || v == 5 || v == 6 || v == 9 || v == 11; }
+inline bool alg_dbc_version_is_v2(uint16_t v) { return v == 2 || v == 3 || v == 7 || v == 8; }
+inline bool alg_dbc_version_caps_backlight(uint16_t v) { return v == 2 || v == 3 || (v >= 5 && v <= 9); }
+
 // Slots and items of the per-source picture curves.
 enum alg_pic_curve_slot {
     PIC_CURVE_DTV, PIC_CURVE_ATV, PIC_CURVE_AV, PIC_CURVE_YPBPR, PIC_CURVE_HDMI, PIC_CURVE_PC,

@@ -180,11 +180,10 @@ void alg_set_green_enery_saving_backlight(int32_t value) {
 
 void alg_set_dbc_factory_param(const uint8_t *curve) {
     if (curve == NULL) return;
-    alg_shared<uint8_t> *fields[ALG_DBC_FACTORY_CURVE_BYTES] = {
-        &dbc_curve.ui1_low_a1,  &dbc_curve.ui1_low_a1_bl,  &dbc_curve.ui1_low_k,  &dbc_curve.ui1_low_a2,
-        &dbc_curve.ui1_low_bp,  &dbc_curve.ui1_high_a1,    &dbc_curve.ui1_high_a1_bl, &dbc_curve.ui1_high_k,
-        &dbc_curve.ui1_high_a2, &dbc_curve.ui1_high_bp,
-    };
+#define ALG_CURVE_POINT_ADDRESS(field, type, key, fallback) &dbc_curve.field,
+    alg_shared<uint8_t> *fields[] = {ALG_DBC_CURVE_POINT_FIELDS(ALG_CURVE_POINT_ADDRESS)};
+#undef ALG_CURVE_POINT_ADDRESS
+    static_assert(sizeof(fields) / sizeof(fields[0]) == ALG_DBC_FACTORY_CURVE_BYTES, "one byte per curve point");
     for (int i = 0; i < ALG_DBC_FACTORY_CURVE_BYTES; ++i) *fields[i] = curve[i];
     ALOGI("%s:[ %d, %d, %d, %d, %d, %d, %d, %d, %d, %d] \n", __func__, curve[0], curve[1], curve[2], curve[3], curve[4],
           curve[5], curve[6], curve[7], curve[8], curve[9]);

@@ -150,13 +150,11 @@ void alg_dbc_contrast_step(alg_dbc_runtime *rt) {
     }
     if (!alg_dbc_cadence_steps(DBC_CADENCE_CONTRAST)) return;
     if (pre > cur) {
-        pre = pre < s ? 0 : pre - s;
-        if (pre < cur) pre = cur;
+        pre = pre - s > cur ? pre - s : cur;
         DBC_VERBOSE("<DBC>(ui1ContrastPre > ui1ContrastCur) alg_dbc_set_contrast_reg,value=%d \n", pre);
         g_contrast_same_written = false;
     } else if (pre < cur) {
-        pre = pre <= cur - s ? pre + s : cur;
-        if (pre > cur) pre = cur;
+        pre = pre + s < cur ? pre + s : cur;
         DBC_VERBOSE("<DBC>(ui1ContrastPre < ui1ContrastCur) alg_dbc_set_contrast_reg,value=%d \n", pre);
         g_contrast_same_written = false;
     } else {
@@ -196,16 +194,12 @@ int32_t alg_dbc_no_signal_proc(alg_dbc_runtime *rt) {
 int32_t alg_dbc_get_video_info(alg_dbc_video_info *info) {
     uint16_t version = dbc_constant.u16_config_version;
     int32_t ret;
-    switch (version) {
-        case 1: case 4: case 5: case 6: case 9: case 11:
-            ret = alg_dbc_get_video_info_v1(info);
-            break;
-        case 2: case 3: case 7: case 8:
-            ret = alg_dbc_get_video_info_v2(info);
-            break;
-        default:
-            ret = alg_dbc_get_video_info_v0(info);
-            break;
+    if (alg_dbc_version_is_v1(version)) {
+        ret = alg_dbc_get_video_info_v1(info);
+    } else if (alg_dbc_version_is_v2(version)) {
+        ret = alg_dbc_get_video_info_v2(info);
+    } else {
+        ret = alg_dbc_get_video_info_v0(info);
     }
     if (info != NULL) {
         DBC_VERBOSE("<DBC> pre_scene = %d,cur_scene=%d, blackpure=%d, black=%d, logo=%d\n", pre_scene, cur_scene,
@@ -301,52 +295,52 @@ static void set_dim_cadence(uint8_t run, uint8_t pause) {
     gt_dbc_sync_arg.ui1_dim_pause = pause;
 }
 
+// One row per scene change: the flag it raises and the step gain while the flag stays up, which
+// is as long as the new scene lasts, or a number of frames when the change returns to normal.
+// With several flags up, the last row's gain wins.
+struct scene_change_rule {
+    uint8_t from, to;
+    bool *flag;
+    uint8_t *frame_cnt;  // NULL: held while the scene stays `to`
+    uint8_t frames;
+    uint8_t gain;
+};
+
+static const scene_change_rule k_scene_changes[] = {
+    {SCENE_NORMAL, SCENE_PURE_BLACK, &g_scene_change_NtoB, NULL, 0, 2},
+    {SCENE_PURE_BLACK, SCENE_NORMAL, &g_scene_change_BtoN, &g_scene_btoN_cnt, BTON_FRAMES, 5},
+    {SCENE_NORMAL, SCENE_LOGO, &g_scene_change_NtoL, NULL, 0, 2},
+    {SCENE_LOGO, SCENE_NORMAL, &g_scene_change_LtoN, &g_scene_ltoN_cnt, LTON_FRAMES, 2},
+};
+
+static bool scene_change_holds(const scene_change_rule &r) {
+    if (r.frame_cnt == NULL) return cur_scene == r.to;
+    if (++*r.frame_cnt <= r.frames) return true;
+    *r.frame_cnt = 0;
+    return false;
+}
+
 static void scene_transitions(void) {
-    if (pre_scene == SCENE_NORMAL && cur_scene == SCENE_PURE_BLACK) {
-        g_scene_change_NtoB = true;
-    } else if (pre_scene == SCENE_PURE_BLACK && cur_scene == SCENE_NORMAL) {
-        g_scene_change_BtoN = true;
-    } else if (pre_scene == SCENE_NORMAL && cur_scene == SCENE_LOGO) {
-        g_scene_change_NtoL = true;
-    } else if (pre_scene == SCENE_LOGO && cur_scene == SCENE_NORMAL) {
-        g_scene_change_LtoN = true;
+    for (const scene_change_rule &r : k_scene_changes) {
+        if (pre_scene == r.from && cur_scene == r.to) *r.flag = true;
     }
     bool any = false;
-    if (g_scene_change_NtoB) {
-        if (cur_scene == SCENE_PURE_BLACK) {
-            step_gain = 2;
+    for (const scene_change_rule &r : k_scene_changes) {
+        if (!*r.flag) continue;
+        if (scene_change_holds(r)) {
+            step_gain = r.gain;
             any = true;
         } else {
-            g_scene_change_NtoB = false;
-        }
-    }
-    if (g_scene_change_BtoN) {
-        if (++g_scene_btoN_cnt <= BTON_FRAMES) {
-            step_gain = 5;
-            any = true;
-        } else {
-            g_scene_change_BtoN = false;
-            g_scene_btoN_cnt = 0;
-        }
-    }
-    if (g_scene_change_NtoL) {
-        if (cur_scene == SCENE_LOGO) {
-            step_gain = 2;
-            any = true;
-        } else {
-            g_scene_change_NtoL = false;
-        }
-    }
-    if (g_scene_change_LtoN) {
-        if (++g_scene_ltoN_cnt <= LTON_FRAMES) {
-            step_gain = 2;
-            any = true;
-        } else {
-            g_scene_change_LtoN = false;
-            g_scene_ltoN_cnt = 0;
+            *r.flag = false;
         }
     }
     if (!any) step_gain = 1;
+}
+
+bool alg_dbc_scene_boosts_step(void) {
+    const alg_dbc_video_info &v = dbc_video_info;
+    return v.b_blackpure || v.b_logo || g_scene_change_NtoB || g_scene_change_BtoN || g_scene_change_NtoL ||
+           g_scene_change_LtoN;
 }
 
 int32_t alg_dbc_scene_change_proc(alg_dbc_runtime *rt) {
@@ -365,9 +359,7 @@ int32_t alg_dbc_scene_change_proc(alg_dbc_runtime *rt) {
     int32_t run = rt->ui1_bl_down_cnt > rt->ui1_bl_up_cnt ? rt->ui1_bl_down_cnt : rt->ui1_bl_up_cnt;
     DBC_VERBOSE("<DBC> pre_scene = %d,cur_scene=%d \n", pre_scene, cur_scene);
     scene_transitions();
-    bool black_scene = v.b_blackpure || g_scene_change_NtoB || g_scene_change_BtoN;
-    bool logo_scene = v.b_logo || g_scene_change_NtoL || g_scene_change_LtoN;
-    if (black_scene || logo_scene) {
+    if (alg_dbc_scene_boosts_step()) {
         s.ui1_dim_step = step_gain;
         dB /= 4;
     } else {

@@ -29,6 +29,8 @@ void alg_dbc_contrast_step(alg_dbc_runtime *runtime);
 int32_t alg_dbc_no_signal_proc(alg_dbc_runtime *runtime);
 int32_t alg_dbc_get_video_info(alg_dbc_video_info *info);
 int32_t alg_dbc_scene_change_proc(alg_dbc_runtime *runtime);
+// A black or logo frame, or a scene change still settling: the backlight steps by the gain.
+bool alg_dbc_scene_boosts_step(void);
 uint8_t alg_dbc_get_ui_contrast(void);
 uint8_t alg_dbc_get_ui_brightness(void);
 uint8_t alg_dbc_get_brightness_reg(uint8_t ui);

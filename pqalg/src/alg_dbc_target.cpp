@@ -134,7 +134,7 @@ static bool black_stretch(int32_t blui, int32_t blmax, int32_t *result) {
 
 static void scene_targets(alg_dbc_runtime *rt, int32_t blui, int32_t blmax, int32_t cui) {
     const alg_dbc_video_info &v = dbc_video_info;
-    bool v1 = version_is({1, 4, 5, 6, 9, 11});
+    bool v1 = alg_dbc_version_is_v1(dbc_constant.u16_config_version);
     if (v.b_blackpure) {
         if (v1) {
             int32_t bl;
@@ -348,7 +348,7 @@ static void legacy_dynamic(alg_dbc_runtime *rt, int32_t blui, int32_t cui, int32
     DBC_VERBOSE("<DBCwh> <cal>pre (Dynamic) pt_video_info->ui1_i=%d,ui1BacklightCur= %d,ui1ContrastCur = %d.\n",
                 v.ui1_i, blui, cui);
     int32_t bl = blui;
-    if (version_is({2, 3, 7, 8})) {
+    if (alg_dbc_version_is_v2(c.u16_config_version)) {
         DBC_VERBOSE("<DBC>DBC Dynamic, u16_config_version = %d\n", uint16_t(c.u16_config_version));
         if (!boost_gain(blui, 80, 20, &b_oa_full_bl_legacy, &bl)) bl = rt->ui1_backlight_cur;
     }

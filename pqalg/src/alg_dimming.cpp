@@ -50,10 +50,6 @@ static uint16_t ui2_od_count;
 
 static const uint8_t k_fixed_duty_points[ALG_CURVE_POINTS] = {56, 95, 140, 192, 255};
 
-static bool in_version_group_v(uint16_t version) {
-    return version == 2 || version == 3 || (version >= 5 && version <= 9);
-}
-
 static int32_t write_duty(uint32_t mode, uint8_t value, const uint8_t *points) {
     zhal_dimming_duty record;
     memset(&record, 0, sizeof(record));
@@ -102,7 +98,7 @@ static int32_t scale_analog(int32_t a) {
 int32_t alg_dbc_get_mix_dimming_target(uint8_t value, uint8_t *pwm, uint8_t *analog) {
     if (pwm == NULL || analog == NULL) return 1;
     uint16_t version = dbc_constant.u16_config_version;
-    bool group_v = in_version_group_v(version);
+    bool group_v = alg_dbc_version_caps_backlight(version);
     bool mix = alg_dbc_get_ui_mix_dimming();
     int32_t r100 = alg_dbc_get_backlight_reg(100);
     int32_t r0 = alg_dbc_get_backlight_reg(0);
@@ -213,9 +209,33 @@ static void mix_dolby_exit(void) {
     g_dolby_exit_pending = 0;
 }
 
-static bool scene_boosts_step(void) {
-    return dbc_video_info.b_blackpure || dbc_video_info.b_logo || g_scene_change_NtoB || g_scene_change_BtoN ||
-           g_scene_change_NtoL || g_scene_change_LtoN;
+// One channel of the mixed step while it has the turn: it moves towards its target and takes the
+// turn from the other channel, or, once there, writes its value once more and gives the turn back.
+struct dim_channel {
+    alg_shared<uint8_t> &pre;
+    uint8_t target;
+    alg_shared<bool> &other_turn;
+    bool &hold_written;
+    int32_t (*write)(uint8_t);
+    const char *name;
+    int log_no;  // of the line for a falling value; a rising one logs the next number
+};
+
+static void step_dim_channel(alg_dbc_runtime *rt, const dim_channel &c, uint8_t step) {
+    uint8_t from = c.pre;
+    if (from != c.target) {
+        bool down = from > c.target;
+        count_direction(rt, down);
+        c.pre = move_towards(from, c.target, step);
+        DBC_VERBOSE("<DBC> %d.SET_DIMMING %s %s =%d,padim_step=%d \n", down ? c.log_no : c.log_no + 1, c.name,
+                    down ? "---" : "+++", uint8_t(c.pre), step);
+        c.other_turn = false;
+        c.write(c.pre);
+    } else if (!c.other_turn || !c.hold_written) {
+        c.other_turn = true;
+        c.hold_written = true;
+        c.write(c.pre);
+    }
 }
 
 void alg_dbc_mix_adjust_backlight(alg_dbc_runtime *rt) {
@@ -253,44 +273,17 @@ void alg_dbc_mix_adjust_backlight(alg_dbc_runtime *rt) {
         b_adim_turn = false;
     }
     uint8_t step = padim_step;
-    if (scene_boosts_step()) step = static_cast<uint8_t>(step * step_gain);
+    if (alg_dbc_scene_boosts_step()) step = static_cast<uint8_t>(step * step_gain);
     if (step == 0) step = 1;
     padim_step = step;
 
     if (b_pdim_turn) {
-        if (p != pt) {
-            count_direction(rt, p > pt);
-            m.ui1_pdim_pre = move_towards(p, pt, step);
-            if (p > pt) {
-                DBC_VERBOSE("<DBC> 1.SET_DIMMING PDIM --- =%d,padim_step=%d \n", uint8_t(m.ui1_pdim_pre), step);
-            } else {
-                DBC_VERBOSE("<DBC> 2.SET_DIMMING PDIM +++ =%d,padim_step=%d \n", uint8_t(m.ui1_pdim_pre), step);
-            }
-            b_adim_turn = false;
-            alg_dbc_set_backlight_pdim(m.ui1_pdim_pre);
-        } else if (!b_adim_turn || !b_pdim_hold_written) {
-            b_adim_turn = true;
-            b_pdim_hold_written = true;
-            alg_dbc_set_backlight_pdim(m.ui1_pdim_pre);
-        }
+        step_dim_channel(rt, {m.ui1_pdim_pre, pt, b_adim_turn, b_pdim_hold_written, alg_dbc_set_backlight_pdim, "PDIM", 1},
+                         step);
     }
     if (b_adim_turn) {
-        a = m.ui1_adim_pre;
-        if (a != at) {
-            count_direction(rt, a > at);
-            m.ui1_adim_pre = move_towards(a, at, step);
-            if (a > at) {
-                DBC_VERBOSE("<DBC> 3.SET_DIMMING ADIM --- =%d,padim_step=%d \n", uint8_t(m.ui1_adim_pre), step);
-            } else {
-                DBC_VERBOSE("<DBC> 4.SET_DIMMING ADIM +++ =%d,padim_step=%d \n", uint8_t(m.ui1_adim_pre), step);
-            }
-            b_pdim_turn = false;
-            alg_dimming_set_adim(m.ui1_adim_pre);
-        } else if (!b_pdim_turn || !b_adim_hold_written) {
-            b_pdim_turn = true;
-            b_adim_hold_written = true;
-            alg_dimming_set_adim(m.ui1_adim_pre);
-        }
+        step_dim_channel(rt, {m.ui1_adim_pre, at, b_pdim_turn, b_adim_hold_written, alg_dimming_set_adim, "ADIM", 3},
+                         step);
     }
     if (b_pdim_turn && b_adim_turn) {
         rt->ui1_bl_down_cnt = 0;
@@ -428,7 +421,7 @@ void alg_dbc_power_up_dimming_init(void) {
 }
 
 void alg_dbc_boost_init(void) {
-    if (in_version_group_v(dbc_constant.u16_config_version)) b_backlight_is_boost = true;
+    if (alg_dbc_version_caps_backlight(dbc_constant.u16_config_version)) b_backlight_is_boost = true;
     bool boost = b_backlight_is_boost;
     alg_hdr_mapping_set_boost_support(boost);
     uint8_t flag = boost ? 1 : 0;

@@ -93,14 +93,10 @@ uint8_t alg_dbc_get_backlight_ui_val(void) {
     return ui > UI_MAX ? UI_MAX : ui;
 }
 
-static bool config_version_limits_backlight(uint16_t version) {
-    return version == 2 || version == 3 || (version >= 5 && version <= 9);
-}
-
 uint8_t alg_dbc_get_backlight_reg(uint8_t ui) {
     uint8_t points[ALG_CURVE_POINTS];
     curve_copy(points, ui1_pdim_curve);
-    if (config_version_limits_backlight(dbc_constant.u16_config_version)) {
+    if (alg_dbc_version_caps_backlight(dbc_constant.u16_config_version)) {
         if (points[4] > BACKLIGHT_CURVE_LIMIT) memcpy(points, k_backlight_curve_limited, sizeof(points));
         if (!dbc_ui_value.b_mix_dimming) memcpy(points, k_backlight_curve_mix_off, sizeof(points));
     }

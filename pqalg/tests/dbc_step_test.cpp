@@ -141,19 +141,33 @@ TEST_F(Dimming, VersionThreeScalesTheAnalogValueAroundTheCorner) {
     EXPECT_TRUE(log.contains("eGpioStatus != mab_Power_12V_flag"));
 }
 
-TEST_F(Dimming, DimmingDownLowersTheAnalogValueFirst) {
+TEST_F(Dimming, DimmingDownLowersTheAnalogValueFirstAndBrighteningThePwmValue) {
+    struct Case {
+        const char *name;
+        uint8_t pdim, pdim_target, adim, adim_target;
+        std::vector<std::string> trace;
+    } cases[] = {
+        // Analog 129, 128; found there: rewritten once and the turn passes; PWM 199, 198, rewritten once.
+        {"down", 200, 198, 130, 128, {"1:129", "1:128", "1:128", "0:199", "0:198", "0:198"}},
+        // PWM 199, 200, rewritten once as the turn passes in the same frame; then analog 129, 130.
+        {"up", 198, 200, 128, 130, {"0:199", "0:200", "0:200", "1:129", "1:130", "1:130"}},
+    };
     mab_mix_adjust_en = 1;
-    alg_mix_dimming &m = gt_mix_dimming;
-    m.ui1_pdim_pre = 200;
-    m.ui1_pdim_target = 198;
-    m.ui1_adim_pre = 130;
-    m.ui1_adim_target = 128;
     mab_version = 2;  // a fixed step of 1
-    std::vector<std::string> trace;
-    for (int f = 0; f < 6; ++f) alg_dbc_mix_adjust_backlight(&dbc_runtime);
-    for (const auto &w : zhal_sim::writes(Call::SetDimmingDuty)) trace.push_back(std::to_string(w.target) + ":" + std::to_string(w.value));
-    // Analog 129, 128; found there: rewritten once and the turn passes; PWM 199, 198, rewritten once.
-    EXPECT_EQ(trace, (std::vector<std::string>{"1:129", "1:128", "1:128", "0:199", "0:198", "0:198"}));
+    alg_mix_dimming &m = gt_mix_dimming;
+    for (const Case &c : cases) {
+        zhal_sim::clearWrites();
+        b_pdim_turn = true;
+        b_adim_turn = true;
+        m.ui1_pdim_pre = c.pdim;
+        m.ui1_pdim_target = c.pdim_target;
+        m.ui1_adim_pre = c.adim;
+        m.ui1_adim_target = c.adim_target;
+        std::vector<std::string> trace;
+        for (int f = 0; f < 6; ++f) alg_dbc_mix_adjust_backlight(&dbc_runtime);
+        for (const auto &w : zhal_sim::writes(Call::SetDimmingDuty)) trace.push_back(std::to_string(w.target) + ":" + std::to_string(w.value));
+        EXPECT_EQ(trace, c.trace) << c.name;
+    }
 }
 
 TEST_F(Dimming, BacklightCadenceRunThreePauseTwo) {
