@@ -94,8 +94,8 @@ negotiate (GstTTMLConv * self)
   GstEvent *segment;
   gboolean ok;
 
-  g_free (self->codecName);
-  self->codecName = g_strdup ("TTML");
+  if (self->codecName == NULL)
+    self->codecName = g_strdup ("TTML");
 
   /* Downstream is asked again only when it has asked for that; the caps event is sent anyway. */
   caps = gst_pad_check_reconfigure (self->srcpad) ? NULL
