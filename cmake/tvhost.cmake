@@ -58,6 +58,7 @@ function(tvhost_bench name)
   add_executable(${name} ${B_SOURCES})
   tvhost_warnings(${name})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform/testing/include)
 endfunction()
 
 # tvhost_add_subdirectories([EXCLUDE name...]): adds every child folder that has a CMakeLists.txt.

@@ -1,6 +1,7 @@
 // HIDL two-way call with one int32 argument and result between two processes, against a raw
 // Unix-socket round trip of one int32 measured in the same run; prints the ratio at the end.
 #include <benchmark/benchmark.h>
+#include <tvhost/bench_baseline.h>
 
 #include <climits>
 #include <csignal>
@@ -59,61 +60,10 @@ void BM_HidlInt32Call(benchmark::State& state) {
 BENCHMARK(BM_HidlInt32Call);
 
 void BM_RawSocketRoundTrip(benchmark::State& state) {
-    int fds[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds) != 0) {
-        state.SkipWithError("socketpair");
-        return;
-    }
-    pid_t echo = fork();
-    if (echo == 0) {
-        close(fds[0]);
-        int32_t word;
-        while (read(fds[1], &word, sizeof(word)) == sizeof(word)) {
-            ++word;
-            if (write(fds[1], &word, sizeof(word)) != sizeof(word)) break;
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    int32_t value = 0;
-    for (auto _ : state) {
-        int32_t answer = 0;
-        if (write(fds[0], &value, sizeof(value)) != sizeof(value) ||
-            read(fds[0], &answer, sizeof(answer)) != sizeof(answer) || answer != value + 1) {
-            state.SkipWithError("round trip failed");
-            break;
-        }
-        value = answer;
-    }
-    close(fds[0]);
-    waitpid(echo, nullptr, 0);
+    tvhost::bench::rawSocketRoundTrip(state);
 }
 BENCHMARK(BM_RawSocketRoundTrip);
 
-// Keeps each benchmark's time per iteration for the closing ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // One figure per benchmark: the mean when repetitions are aggregated, else the run.
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            if (mean || run.run_type == Run::RT_Iteration) {
-                mTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatio() const {
-        auto hidl = mTimes.find("BM_HidlInt32Call");
-        auto raw = mTimes.find("BM_RawSocketRoundTrip");
-        if (hidl == mTimes.end() || raw == mTimes.end() || raw->second <= 0) return;
-        printf("\nHIDL int32 call / raw socket round trip: %.2fx\n", hidl->second / raw->second);
-    }
-
-private:
-    std::map<std::string, double> mTimes;
-};
 
 }  // namespace
 
@@ -136,9 +86,9 @@ int main(int argc, char** argv) {
     int rc = 1;
     if (gService != nullptr) {
         benchmark::Initialize(&argc, argv);
-        RatioReporter reporter;
+        tvhost::bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.printRatio();
+        reporter.printRatio("BM_HidlInt32Call", "BM_RawSocketRoundTrip", "HIDL int32 call / raw socket round trip");
         rc = 0;
     }
     kill(server, SIGKILL);

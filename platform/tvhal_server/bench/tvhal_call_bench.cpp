@@ -13,6 +13,7 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
+#include <tvhost/bench_baseline.h>
 
 #include <android/hidl/manager/1.0/IServiceManager.h>
 #include <hidl/ServiceManagement.h>
@@ -26,32 +27,7 @@ using ::vendor::quorvel::hardware::tvhalserver::V1_0::ITvhalServer;
 android::sp<ITvhalServer> gServer;
 
 void BM_RawSocketRoundTrip(benchmark::State& state) {
-    int fds[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds) != 0) {
-        state.SkipWithError("socketpair failed");
-        return;
-    }
-    const pid_t echo = fork();
-    if (echo == 0) {
-        close(fds[0]);
-        char message[64];
-        ssize_t n;
-        while ((n = read(fds[1], message, sizeof(message))) > 0) {
-            if (write(fds[1], message, static_cast<size_t>(n)) != n) break;
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    char message[8] = {};
-    for (auto _ : state) {
-        if (write(fds[0], message, sizeof(message)) != sizeof(message) ||
-            read(fds[0], message, sizeof(message)) != sizeof(message)) {
-            state.SkipWithError("echo failed");
-            break;
-        }
-    }
-    close(fds[0]);
-    waitpid(echo, nullptr, 0);
+    tvhost::bench::rawSocketRoundTrip(state);
 }
 BENCHMARK(BM_RawSocketRoundTrip);
 
@@ -68,23 +44,6 @@ void BM_TvhalInt32Call(benchmark::State& state) {
 }
 BENCHMARK(BM_TvhalInt32Call);
 
-// Prints every run and, at the end, the call's time as a multiple of the raw round trip.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const double raw = mTimes["BM_RawSocketRoundTrip"];
-        const double call = mTimes["BM_TvhalInt32Call"];
-        if (raw > 0 && call > 0) std::printf("TV HAL int32 call / raw socket round trip: %.1fx\n", call / raw);
-    }
-
-private:
-    std::map<std::string, double> mTimes;
-};
 
 }  // namespace
 
@@ -106,8 +65,9 @@ int main(int argc, char** argv) {
     int rc = 1;
     if (gServer != nullptr) {
         benchmark::Initialize(&argc, argv);
-        RatioReporter reporter;
+        tvhost::bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.printRatio("BM_TvhalInt32Call", "BM_RawSocketRoundTrip", "TV HAL int32 call / raw socket round trip");
         rc = 0;
     }
     gServer = nullptr;

@@ -3,6 +3,7 @@
 // same run; prints the ratio at the end. Starts its own hwservicemanager and tvhal_server in a
 // private runtime directory.
 #include <benchmark/benchmark.h>
+#include <tvhost/bench_baseline.h>
 
 #include <csignal>
 #include <cstdio>
@@ -46,61 +47,10 @@ void BM_AgentGetCurrentSourceInputLock(benchmark::State& state) {
 BENCHMARK(BM_AgentGetCurrentSourceInputLock);
 
 void BM_RawSocketRoundTrip(benchmark::State& state) {
-    int fds[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds) != 0) {
-        state.SkipWithError("socketpair");
-        return;
-    }
-    const pid_t echo = fork();
-    if (echo == 0) {
-        close(fds[0]);
-        int32_t word;
-        while (read(fds[1], &word, sizeof(word)) == sizeof(word)) {
-            ++word;
-            if (write(fds[1], &word, sizeof(word)) != sizeof(word)) break;
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    int32_t value = 0;
-    for (auto _ : state) {
-        int32_t answer = 0;
-        if (write(fds[0], &value, sizeof(value)) != sizeof(value) ||
-            read(fds[0], &answer, sizeof(answer)) != sizeof(answer) || answer != value + 1) {
-            state.SkipWithError("round trip failed");
-            break;
-        }
-        value = answer;
-    }
-    close(fds[0]);
-    waitpid(echo, nullptr, 0);
+    tvhost::bench::rawSocketRoundTrip(state);
 }
 BENCHMARK(BM_RawSocketRoundTrip);
 
-// Keeps each benchmark's time per iteration for the closing ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            if (mean || run.run_type == Run::RT_Iteration) {
-                mTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatio() const {
-        const auto agent = mTimes.find("BM_AgentGetCurrentSourceInputLock");
-        const auto raw = mTimes.find("BM_RawSocketRoundTrip");
-        if (agent == mTimes.end() || raw == mTimes.end() || raw->second <= 0) return;
-        std::printf("\ntvhalAgent getCurrentSourceInputLock / raw socket round trip: %.2fx\n",
-                    agent->second / raw->second);
-    }
-
-private:
-    std::map<std::string, double> mTimes;
-};
 
 }  // namespace
 
@@ -120,9 +70,9 @@ int main(int argc, char** argv) {
     const pid_t server = start("tvhal_server");
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    tvhost::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio();
+    reporter.printRatio("BM_AgentGetCurrentSourceInputLock", "BM_RawSocketRoundTrip", "tvhalAgent getCurrentSourceInputLock / raw socket round trip");
 
     kill(server, SIGKILL);
     waitpid(server, nullptr, 0);
