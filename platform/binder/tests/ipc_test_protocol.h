@@ -29,8 +29,9 @@ enum Code : uint32_t {
 };
 
 inline void putInt(tvhost::ipc::Message& m, int32_t value) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
-    m.data.insert(m.data.end(), bytes, bytes + sizeof value);
+    size_t at = m.data.size();
+    m.data.resize(at + sizeof value);
+    memcpy(m.data.data() + at, &value, sizeof value);
 }
 
 inline int32_t getInt(const tvhost::ipc::Message& m, size_t index) {

@@ -67,8 +67,9 @@ TEST(ZpqControlSocket, TheToolInjectsScriptsAndReadsTheCallRecord) {
     EXPECT_NE(calls.output.find("TvDisplayManager::init()\nTvDisplayManager::addCallback(3)\n"),
               std::string::npos) << calls.output;
 
-    EXPECT_EQ(tool("event sideways 0 3").status, 1);
-    EXPECT_EQ(tool("launch").status, 1);
+    // A request the library does not understand is a usage error of the tool.
+    EXPECT_EQ(tool("event sideways 0 3").status, 2);
+    EXPECT_EQ(tool("launch").status, 2);
     zpq::control::reset();
 }
 
