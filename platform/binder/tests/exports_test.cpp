@@ -1,5 +1,6 @@
 // The export table's accounting, by the orders in which a process may read its peers' streams.
 #include <atomic>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,10 @@ const Case kCases[] = {
       {Step::Release, 0, 5, true},
       {Step::Release, 1, 1, false}}},
 };
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class ExportsOrder : public ::testing::TestWithParam<Case> {};
 
