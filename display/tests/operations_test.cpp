@@ -206,10 +206,10 @@ TEST_F(Operations, LutUploadsCopyWholeEntriesThatFit) {
         const char* call;
     };
     const Case cases[] = {
-        {24, "TvPqManager::set3DlutRGB(0,1,24,[{1,2,3},{-1,5,6}])"},
-        {30, "TvPqManager::set3DlutRGB(0,1,30,[{1,2,3},{-1,5,6}])"},
-        {11, "TvPqManager::set3DlutRGB(0,1,11,[])"},
-        {48, "TvPqManager::set3DlutRGB(0,1,48,[{1,2,3},{-1,5,6},{7,8,9},{0,0,0}])"},
+        {24, "TvPqManager::set3DlutRGB(0,1,24,[{1,2,3},{4294967295,5,6}])"},
+        {30, "TvPqManager::set3DlutRGB(0,1,30,[{1,2,3},{4294967295,5,6}]+[0,0,0,0,0,0])"},
+        {11, "TvPqManager::set3DlutRGB(0,1,11,[]+[0,0,0,0,0,0,0,0,0,0,0])"},
+        {48, "TvPqManager::set3DlutRGB(0,1,48,[{1,2,3},{4294967295,5,6},{7,8,9},{0,0,0}])"},
     };
     for (const Case& c : cases) {
         server->set3DlutRGB(0, 1, c.size, three, &ok);
