@@ -52,4 +52,13 @@ private:
     ::android::status_t mError = ::android::OK;
 };
 
+// The stub's dispatch of an operation's status: UNEXPECTED_NULL (a null where a value belongs)
+// becomes a reply holding the null-pointer exception, answered with that write's status.
+inline ::android::status_t nullAsException(::android::status_t err, ::android::hardware::Parcel* reply) {
+    if (err != ::android::UNEXPECTED_NULL) return err;
+    return ::android::hardware::writeToParcel(
+            ::android::hardware::Status::fromExceptionCode(::android::hardware::Status::EX_NULL_POINTER),
+            reply);
+}
+
 }  // namespace hidl_package

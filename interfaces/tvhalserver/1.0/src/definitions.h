@@ -177,11 +177,7 @@ struct Forward<Tag, Code, List<A...>> {
                 return BnHwBase::onTransact(_hidl_code, _hidl_data, _hidl_reply, _hidl_flags,     \
                                             _hidl_cb);                                             \
         }                                                                                          \
-        if (err == ::android::UNEXPECTED_NULL) {                                                   \
-            err = ::android::hardware::writeToParcel(                                              \
-                    Status::fromExceptionCode(Status::EX_NULL_POINTER), _hidl_reply);             \
-        }                                                                                          \
-        return err;                                                                                \
+        return ::hidl_package::nullAsException(err, _hidl_reply);                                  \
     }
 
 // ---- Passthrough wrapper ----
