@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include <poll.h>
 #include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -39,7 +40,8 @@ bool bindListener(const std::string& name, UniqueFd* out) {
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path) return false;
     memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    // Non-blocking, so that a peer's death can take in every connection it opened before.
+    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd.ok()) return false;
     if (bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         if (errno != EADDRINUSE) return false;
@@ -113,6 +115,7 @@ void ProcessImpl::ensureStarted() {
             abort();
         }
     }
+    mSelf->endpoint = mEndpoint;
     gOwnSocket = endpointPath(mEndpoint);
     atexit(removeOwnSocket);
     mMonitorEpoll.reset(epoll_create1(EPOLL_CLOEXEC));
@@ -164,7 +167,7 @@ void ProcessImpl::monitorLoop() {
                 owner = found->second.owner;
             }
             switch (kind) {
-                case kListen: onAccepted(fd); break;
+                case kListen: onAccepted(); break;
                 case kPending: onHello(fd); break;
                 case kControlIn: onControlFrame(fd); break;
                 case kControlOut: peerDied(std::static_pointer_cast<Peer>(owner)); break;
@@ -173,13 +176,18 @@ void ProcessImpl::monitorLoop() {
     }
 }
 
-void ProcessImpl::onAccepted(int listenFd) {
-    int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return;
-    auto pending = std::make_shared<Connection>();
-    pending->fd.reset(fd);
-    std::lock_guard<std::mutex> lock(mMutex);
-    watch(fd, kPending, pending);
+void ProcessImpl::onAccepted() {
+    for (;;) {
+        int fd = accept4(mListen.get(), nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return;  // none left (or out of descriptors: the next event tries again)
+        }
+        auto pending = std::make_shared<Connection>();
+        pending->fd.reset(fd);
+        std::lock_guard<std::mutex> lock(mMutex);
+        watch(fd, kPending, pending);
+    }
 }
 
 void ProcessImpl::onHello(int fd) {
@@ -220,25 +228,48 @@ void ProcessImpl::onControlFrame(int fd) {
         if (found == mWatches.end()) return;
         connection = std::static_pointer_cast<Connection>(found->second.owner);
     }
-    wire::Frame frame;
-    if (wire::readFrame(fd, &frame) != wire::ReadResult::Ok || !frame.fds.empty()) {
-        std::lock_guard<std::mutex> lock(mMutex);
-        unwatch(fd);
-        return;
-    }
-    auto type = static_cast<wire::FrameType>(frame.header.type);
-    if (type == wire::FrameType::Release) {
-        mExports.release(frame.header.node, connection->peer, frame.header.code);
-    } else if (type == wire::FrameType::Acquire) {
-        std::string holder(frame.data.begin(), frame.data.end());
-        if (!wire::validEndpointName(holder) || holder == mEndpoint) return;
-        if (holder == connection->peer && frame.header.token != 0) {
-            mExports.transitAnnounced(frame.header.node, holder, frame.header.token);
+    readControl(fd, connection, false);
+}
+
+void ProcessImpl::readControl(int fd, const std::shared_ptr<Connection>& connection, bool all) {
+    // Without `all`, the socket is read once (the monitor comes back while more is there), and
+    // every frame that read brought is applied before the next event.
+    bool wait = !all;
+    do {
+        wire::Frame frame;
+        wire::ReadResult result = connection->reader.read(fd, &frame, wait);
+        wait = false;
+        if (result == wire::ReadResult::Pending) return;
+        if (result != wire::ReadResult::Ok || !frame.fds.empty()) {
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                unwatch(fd);
+            }
+            // The peer closes its control connection only when it dies.
+            mOneway.senderGone({connection->peer, connection->pid});
             return;
         }
-        // Watch the new holder, so its references go when it dies.
-        std::shared_ptr<Peer> peer = ensurePeer(holder);
-        if (!peer->dead) mExports.credit(frame.header.node, holder, frame.header.code);
+        applyControl(*connection, frame);
+    } while (all || connection->reader.hasFrame());
+}
+
+void ProcessImpl::applyControl(const Connection& connection, wire::Frame& frame) {
+    auto type = static_cast<wire::FrameType>(frame.header.type);
+    if (type == wire::FrameType::Release) {
+        std::shared_ptr<Holder> holder = holderOf(connection.peer, connection.pid);
+        if (holder != nullptr) mExports.release(frame.header.node, *holder, frame.header.code);
+    } else if (type == wire::FrameType::Acquire) {
+        std::string named(frame.data.begin(), frame.data.end());
+        if (!wire::validEndpointName(named) || named == mEndpoint) return;
+        if (named == connection.peer && frame.header.token != 0) {
+            std::shared_ptr<Holder> holder = holderOf(connection.peer, connection.pid);
+            if (holder != nullptr) mExports.transitAnnounced(frame.header.node, *holder, frame.header.token);
+            return;
+        }
+        // Handed on by the sender to a third process: watch the new holder, so that its
+        // references go when it dies.
+        std::shared_ptr<Peer> holder = ensurePeer(named);
+        mExports.credit(frame.header.node, *holder, frame.header.code);
     }
 }
 
@@ -246,14 +277,14 @@ std::shared_ptr<Peer> ProcessImpl::ensurePeer(const std::string& endpoint) {
     ensureStarted();
     std::lock_guard<std::mutex> lock(mMutex);
     auto found = mPeers.find(endpoint);
-    if (found != mPeers.end() && !found->second->dead) return found->second;
+    if (found != mPeers.end() && !found->second->gone) return found->second;
     auto peer = std::make_shared<Peer>();
     peer->endpoint = endpoint;
     int fd = wire::connectEndpoint(endpoint);
     if (fd < 0 || !wire::peerCredentials(fd, &peer->pid, &peer->uid) ||
         !wire::sendHello(fd, wire::ConnectionKind::Control, mEndpoint)) {
         if (fd >= 0) ::close(fd);
-        peer->dead = true;
+        peer->gone = true;
         return peer;
     }
     peer->control.reset(fd);
@@ -265,7 +296,7 @@ std::shared_ptr<Peer> ProcessImpl::ensurePeer(const std::string& endpoint) {
 void ProcessImpl::sendControl(const std::shared_ptr<Peer>& peer, wire::FrameType type,
                               uint64_t node, uint32_t count, const std::string& holder,
                               uint64_t token) {
-    if (peer->dead || count == 0) return;
+    if (peer->gone || count == 0) return;
     wire::Frame frame;
     frame.header.type = static_cast<uint8_t>(type);
     frame.header.node = node;
@@ -276,12 +307,20 @@ void ProcessImpl::sendControl(const std::shared_ptr<Peer>& peer, wire::FrameType
     if (peer->control.ok()) wire::writeFrame(peer->control.get(), frame);
 }
 
+std::shared_ptr<Holder> ProcessImpl::holderOf(const std::string& endpoint, pid_t pid) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (endpoint == mEndpoint) return mSelf;
+    auto found = mPeers.find(endpoint);
+    if (found == mPeers.end() || found->second->gone || found->second->pid != pid) return nullptr;
+    return found->second;
+}
+
 void ProcessImpl::peerDied(const std::shared_ptr<Peer>& peer) {
     // Remotes are released outside the lock: their destructor takes it.
     std::vector<std::shared_ptr<RemoteNode>> remotes;
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        if (peer->dead.exchange(true)) return;
+        if (peer->gone.exchange(true)) return;
         auto found = mPeers.find(peer->endpoint);
         if (found != mPeers.end() && found->second == peer) mPeers.erase(found);
         unwatch(peer->control.get());
@@ -293,13 +332,43 @@ void ProcessImpl::peerDied(const std::shared_ptr<Peer>& peer) {
         std::lock_guard<std::mutex> lock(peer->writeMutex);
         peer->control.reset();
     }
-    mExports.holderDied(peer->endpoint);
+    // The credits it sent for references it handed on count before its own go.
+    drainFrom(peer->endpoint);
+    mExports.holderDied(*peer);
+    mOneway.senderGone({peer->endpoint, peer->pid});
     std::vector<std::function<void()>> notices;
     for (auto& remote : remotes) {
         if (remote != nullptr && remote->peer() == peer) remote->died(&notices);
     }
     remotes.clear();  // a released remote of a dead peer sends nothing
     deliverDeaths(std::move(notices));
+}
+
+void ProcessImpl::drainFrom(const std::string& endpoint) {
+    // Whatever a process wrote before it died is in this process's sockets by now: connections
+    // still waiting to be accepted, their hellos, and the frames on its control connections.
+    onAccepted();
+    std::vector<int> pending;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (const auto& [fd, watched] : mWatches) {
+            if (watched.kind == kPending) pending.push_back(fd);
+        }
+    }
+    for (int fd : pending) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 0) == 1) onHello(fd);
+    }
+    std::vector<std::pair<int, std::shared_ptr<Connection>>> streams;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (const auto& [fd, watched] : mWatches) {
+            if (watched.kind != kControlIn) continue;
+            auto connection = std::static_pointer_cast<Connection>(watched.owner);
+            if (connection->peer == endpoint) streams.emplace_back(fd, connection);
+        }
+    }
+    for (auto& [fd, connection] : streams) readControl(fd, connection, true);
 }
 
 std::shared_ptr<RemoteNode> ProcessImpl::remoteFor(const std::string& endpoint, uint64_t id,
@@ -318,7 +387,7 @@ std::shared_ptr<RemoteNode> ProcessImpl::remoteFor(const std::string& endpoint, 
         }
     }
     if (counted) remote->addAcquired();
-    if (peer->dead) {
+    if (peer->gone) {
         std::vector<std::function<void()>> none;
         remote->died(&none);
     }

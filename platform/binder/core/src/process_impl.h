@@ -17,6 +17,7 @@
 #include <tvhost/ipc/status.h>
 
 #include "exports.h"
+#include "oneway.h"
 #include "wire.h"
 
 namespace tvhost::ipc {
@@ -31,14 +32,16 @@ struct Connection {
 };
 
 // What this process knows of another one. Its own control connection to the peer is watched for
-// hang-up, which is how the peer's death is noticed.
-struct Peer {
-    std::string endpoint;
+// hang-up, which is how the peer's death is noticed; `gone` is set then. Every reference the
+// peer holds to a node of this process is counted for this object.
+struct Peer : Holder {
     UniqueFd control;
     std::mutex writeMutex;
-    std::atomic<bool> dead{false};
     pid_t pid = 0;
     uid_t uid = 0;
+    // Oneway calls to the peer are numbered from 1 under this lock, each with its write.
+    std::mutex onewayMutex;
+    uint64_t onewaySent = 0;
 };
 
 class RemoteNode;
@@ -54,18 +57,23 @@ class ProcessImpl : public Process {
     bool threadPoolStarted() const override { return mPoolStarted; }
     void joinThreadPool() override;
     const std::string& endpoint() override;
+    size_t exportedNodes() override { return mExports.size(); }
 
     // process.cpp
     void ensureStarted();
     std::shared_ptr<Peer> ensurePeer(const std::string& endpoint);
+    // Who counts for references held by the process at `endpoint`: this process's own holder,
+    // or the live peer of that pid; null when there is none (nothing is counted for it).
+    std::shared_ptr<Holder> holderOf(const std::string& endpoint, pid_t pid);
     void sendControl(const std::shared_ptr<Peer>& peer, wire::FrameType type, uint64_t node,
                      uint32_t count, const std::string& holder, uint64_t token = 0);
     uint64_t nextTransitToken();
     void forgetRemote(const std::string& endpoint, uint64_t id, const RemoteNode* remote);
 
-    // codec.cpp: `dest` is the endpoint the frame goes to, `sender` the one it came from.
+    // codec.cpp: `dest` is the endpoint the frame goes to, `sender` (of `senderPid`) the one it
+    // came from. A frame that cannot be sent is refused before any reference is counted.
     int32_t encode(const Message& message, const std::string& dest, wire::Frame* frame);
-    int32_t decode(wire::Frame& frame, const std::string& sender, Message* message);
+    int32_t decode(wire::Frame& frame, const std::string& sender, pid_t senderPid, Message* message);
 
     // looper.cpp
     int32_t call(const std::shared_ptr<Peer>& peer, uint64_t node, uint32_t code, Message& data,
@@ -76,10 +84,15 @@ class ProcessImpl : public Process {
   private:
     // process.cpp
     void monitorLoop();
-    void onAccepted(int fd);
     void onHello(int fd);
+    void onAccepted();
     void onControlFrame(int fd);
+    // Applies what a control connection brought: one read's worth, or all that is there.
+    void readControl(int fd, const std::shared_ptr<Connection>& connection, bool all);
+    void applyControl(const Connection& connection, wire::Frame& frame);
     void peerDied(const std::shared_ptr<Peer>& peer);
+    // Reads everything a dead peer wrote to this process before it died.
+    void drainFrom(const std::string& endpoint);
     void watch(int fd, int kind, std::shared_ptr<void> owner);
     void unwatch(int fd);
     std::shared_ptr<RemoteNode> remoteFor(const std::string& endpoint, uint64_t id, bool counted);
@@ -110,6 +123,8 @@ class ProcessImpl : public Process {
     std::map<std::string, std::shared_ptr<Peer>> mPeers;
     std::map<std::pair<std::string, uint64_t>, std::weak_ptr<RemoteNode>> mRemotes;
     Exports mExports;
+    std::shared_ptr<Holder> mSelf = std::make_shared<Holder>();  // loopback references
+    OnewayOrder mOneway;
 
     // Binder threads.
     UniqueFd mLoopEpoll;
