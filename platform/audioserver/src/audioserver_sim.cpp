@@ -111,6 +111,14 @@ int serve(const Options& options) {
     sp<audio_sim::AudioPolicyService> policy = sp<audio_sim::AudioPolicyService>::make(&state);
     if (options.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options.delayMs));
 
+    // Controllable from the moment it is registered.
+    tvhost::control::Server control(kServerArea, [&state](const tvhost::control::Request& request) {
+        std::vector<std::string> words;
+        if (!audio_sim::decodeWords(request.line, &words)) return std::string("usage: bad request encoding\n");
+        return state.control(words);
+    });
+    if (!control.start()) ALOGE("no control socket");
+
     // At boot the service manager may come up after us; give it a while.
     status_t status = NO_INIT;
     for (int waited = 0; waited < kServiceManagerWaitMs; waited += 20) {
@@ -125,12 +133,6 @@ int serve(const Options& options) {
         ALOGE("cannot register the audio server: %d", status);
         return 1;
     }
-    tvhost::control::Server control(kServerArea, [&state](const tvhost::control::Request& request) {
-        std::vector<std::string> words;
-        if (!audio_sim::decodeWords(request.line, &words)) return std::string("usage: bad request encoding\n");
-        return state.control(words);
-    });
-    if (!control.start()) ALOGE("no control socket");
     ALOGI("%s and %s registered", tvhost::audio::kAudioFlingerService, tvhost::audio::kAudioPolicyService);
     IPCThreadState::self()->joinThreadPool(true);
     return 1;

@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 #include <android/hidl/base/1.0/IBase.h>
@@ -16,6 +19,7 @@
 #include <binder/IServiceManager.h>
 #include <gtest/gtest.h>
 #include <hidl/ServiceManagement.h>
+#include <media/AudioSystem.h>
 #include <tvhost/audio/service_names.h>
 #include <tvhost/binder/service_manager.h>
 #include <tvhost/control.h>
@@ -26,6 +30,79 @@
 #include "control_words.h"
 
 namespace audio_test {
+
+namespace {
+
+std::mutex gEndMutex;
+std::vector<std::function<void()>> gEndHooks;
+std::set<Child*> gServers;
+std::set<Child*> gBridges;
+
+std::atomic<bool> gFlingerDied{false};
+std::atomic<bool> gPolicyDied{false};
+
+void noteFlingerDeath(android::status_t status) {
+    if (status == android::DEAD_OBJECT) gFlingerDied = true;
+}
+
+struct PolicyDeath : android::AudioSystem::AudioPortCallback {
+    void onAudioPortListUpdate() override {}
+    void onAudioPatchListUpdate() override {}
+    void onServiceDied() override { gPolicyDied = true; }
+};
+
+// Stops a server and waits until this process's framework has handled its death.
+void stopServerSeen(Child* server) {
+    using android::AudioSystem;
+    const bool flinger = AudioSystem::get_audio_flinger() != nullptr;
+    AudioSystem::addErrorCallback(noteFlingerDeath);
+    auto watch = android::sp<PolicyDeath>::make();
+    const bool policy = AudioSystem::addAudioPortCallback(watch) == android::OK;
+    gFlingerDied = false;
+    gPolicyDied = false;
+    server->stop();
+    if (flinger) {
+        EXPECT_TRUE(tvhost::testing::waitFor([] { return gFlingerDied.load(); }));
+    }
+    if (policy) {
+        EXPECT_TRUE(tvhost::testing::waitFor([] { return gPolicyDied.load(); }));
+    }
+    AudioSystem::removeErrorCallback(reinterpret_cast<uintptr_t>(noteFlingerDeath));
+    AudioSystem::removeAudioPortCallback(watch);
+}
+
+class EndOfTests : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        std::vector<std::function<void()>> hooks;
+        std::set<Child*> servers, bridges;
+        {
+            std::lock_guard<std::mutex> lock(gEndMutex);
+            hooks = gEndHooks;
+            servers = gServers;
+            bridges = gBridges;
+        }
+        for (const auto& hook : hooks) hook();
+        for (Child* server : servers) stopServerSeen(server);
+        for (Child* bridge : bridges) bridge->stop();
+    }
+};
+
+::testing::Environment* const gEndOfTests = ::testing::AddGlobalTestEnvironment(new EndOfTests());
+
+}  // namespace
+
+void atTestsEnd(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(gEndMutex);
+    gEndHooks.push_back(std::move(hook));
+}
+
+Child::~Child() {
+    stop();
+    std::lock_guard<std::mutex> lock(gEndMutex);
+    gServers.erase(this);
+    gBridges.erase(this);
+}
 
 void Child::start(const std::string& program, const std::vector<std::string>& args) {
     stop();
@@ -62,6 +139,10 @@ bool audioServerRegistered() {
 void startAudioServer(Child* server, const std::vector<std::string>& args) {
     startServiceManagers();
     server->start("audioserver_sim", args);
+    {
+        std::lock_guard<std::mutex> lock(gEndMutex);
+        gServers.insert(server);
+    }
     ASSERT_TRUE(tvhost::testing::waitFor([] {
         return audioServerRegistered() && tvhost::control::newestProcess("audioserver") > 0;
     }));
@@ -70,6 +151,10 @@ void startAudioServer(Child* server, const std::vector<std::string>& args) {
 void startBridge(Child* bridge, const std::vector<std::string>& args, bool wait) {
     startServiceManagers();
     bridge->start("audiobridge_sim", args);
+    {
+        std::lock_guard<std::mutex> lock(gEndMutex);
+        gBridges.insert(bridge);
+    }
     if (!wait) return;
     ASSERT_TRUE(tvhost::testing::waitFor([] {
         return android::hardware::details::getRawServiceInternal(

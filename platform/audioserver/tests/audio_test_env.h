@@ -6,18 +6,22 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace audio_test {
 
-// A build-tree program run as a child until stop() (SIGKILL by default) or destruction.
+// A build-tree program run as a child until stop() (SIGKILL by default) or destruction. The audio
+// servers and bridges still running when the tests end are stopped before the process exits;
+// an audio server only once this process's audio framework has seen it die, so that no death
+// notice is still being handled while the process tears itself down.
 class Child {
   public:
     Child() = default;
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
-    ~Child() { stop(); }
+    ~Child();
 
     void start(const std::string& program, const std::vector<std::string>& args = {});
     void stop(int signal = 9);
@@ -29,6 +33,10 @@ class Child {
 
 // servicemanager and hwservicemanager of this test process, started once, stopped at exit.
 void startServiceManagers();
+
+// Runs when the tests end, before the audio servers are stopped (a test module removes the
+// callbacks of its own there).
+void atTestsEnd(std::function<void()> hook);
 
 // audioserver_sim (the supervisor) with `args`; returns once the server is registered.
 void startAudioServer(Child* server, const std::vector<std::string>& args = {"--restart-ms", "200"});

@@ -34,10 +34,7 @@ using tvhost::testing::waitFor;
 class AudioServer : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (sServer == nullptr) {
-            sServer = new audio_test::Child();
-            std::atexit([] { sServer->stop(); });
-        }
+        if (sServer == nullptr) sServer = new audio_test::Child();
         if (sServer->pid() < 0) audio_test::startAudioServer(sServer);
     }
     void SetUp() override {

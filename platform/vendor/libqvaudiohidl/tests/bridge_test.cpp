@@ -57,10 +57,7 @@ int32_t handle(std::vector<uint32_t>& in, std::vector<std::string>& inStr, std::
 class Bridge : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (sBridge == nullptr) {
-            sBridge = new audio_test::Child();
-            std::atexit([] { sBridge->stop(); });
-        }
+        if (sBridge == nullptr) sBridge = new audio_test::Child();
     }
     void SetUp() override {
         std::lock_guard<std::mutex> lock(gHandler.mutex);
@@ -81,7 +78,7 @@ TEST_F(Bridge, IsFoundOnlyOnceRegisteredAndTheLookupNeverWaits) {
     audio_test::startServiceManagers();
     sBridge->stop();
     ASSERT_TRUE(waitFor([] { return DroidVndAudioServerHidl::get_droid_audio_service() == nullptr; }));
-    sBridge->start("audiobridge_sim", {"--delay-ms", "300"});
+    audio_test::startBridge(sBridge, {"--delay-ms", "300"}, false);
     // Null while the bridge waits to register: the lookup did not wait for it.
     EXPECT_EQ(DroidVndAudioServerHidl::get_droid_audio_service(), nullptr);
     EXPECT_TRUE(waitFor([] { return DroidVndAudioServerHidl::get_droid_audio_service() != nullptr; }));
