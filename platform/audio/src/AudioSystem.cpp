@@ -161,10 +161,13 @@ void registerPolicyClient(const sp<IAudioPolicyService>& policy) {
 
 }  // namespace
 
+// A server reached through one interface is watched through both while anyone listens: error
+// callbacks need the flinger's death notice, port callbacks the policy's registration.
 const sp<IAudioFlinger> AudioSystem::get_audio_flinger() {
     Connections& c = connections();
     std::vector<audio_error_callback> answered;
     sp<IAudioFlinger> flinger;
+    bool portListeners = false;
     {
         std::lock_guard<std::mutex> lock(c.mutex);
         if (c.flinger != nullptr) return c.flinger;
@@ -177,14 +180,17 @@ const sp<IAudioFlinger> AudioSystem::get_audio_flinger() {
             c.flingerLost = false;
             answered = c.errorCallbacks;
         }
+        portListeners = !c.portCallbacks.empty();
     }
     postErrorCallbacks(answered, NO_ERROR);
+    if (portListeners) get_audio_policy_service();
     return flinger;
 }
 
 const sp<IAudioPolicyService> AudioSystem::get_audio_policy_service() {
     Connections& c = connections();
     sp<IAudioPolicyService> policy;
+    bool errorListeners = false;
     {
         std::lock_guard<std::mutex> lock(c.mutex);
         if (c.policy != nullptr) return c.policy;
@@ -193,12 +199,17 @@ const sp<IAudioPolicyService> AudioSystem::get_audio_policy_service() {
         if (binder == nullptr) return nullptr;
         c.policy = interface_cast<IAudioPolicyService>(binder);
         policy = c.policy;
+        errorListeners = !c.errorCallbacks.empty();
     }
     registerPolicyClient(policy);
+    if (errorListeners) get_audio_flinger();
     return policy;
 }
 
 uintptr_t AudioSystem::addErrorCallback(audio_error_callback cb) {
+    // Connected first, so that the next death reaches the callback (and a reconnection now tells
+    // only the callbacks that saw the loss).
+    get_audio_flinger();
     Connections& c = connections();
     std::lock_guard<std::mutex> lock(c.mutex);
     if (std::find(c.errorCallbacks.begin(), c.errorCallbacks.end(), cb) == c.errorCallbacks.end()) {

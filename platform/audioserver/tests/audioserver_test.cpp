@@ -478,13 +478,31 @@ TEST_F(AudioServer, DeathReachesEveryCallbackAndANewServerAnswers) {
     EXPECT_EQ(AudioSystem::getParameters(0, String8("before")), String8(""));
     EXPECT_EQ(effect->setEnabled(true), DEAD_OBJECT);
     EXPECT_EQ(events.count(), 1u);
-    // Port changes of the new server still reach the callback once it is asked again.
-    unsigned int generation = 0;
-    listPorts(&generation);
+    // Finding the new flinger registered the port callback with the new server too.
     ASSERT_EQ(serverRequest({"add-port", "sink", "0x80"}).rfind("port ", 0), 0u);
     EXPECT_TRUE(waitFor([&] { return ports->portUpdates() == 1; }));
     AudioSystem::removeErrorCallback(reinterpret_cast<uintptr_t>(recordError));
     AudioSystem::removeAudioPortCallback(ports);
+}
+
+TEST_F(AudioServer, AnErrorCallbackAddedAfterARestartSeesTheNextDeath) {
+    {
+        std::lock_guard<std::mutex> lock(gErrorsMutex);
+        gErrors.clear();
+    }
+    // The server goes and comes back while nobody listens; then only the policy is asked.
+    ASSERT_EQ(supervisorRequest("down"), "ok: down\n");
+    ASSERT_TRUE(waitFor([] { return !audio_test::audioServerRegistered(); }));
+    ASSERT_EQ(supervisorRequest("up"), "ok: up\n");
+    ASSERT_TRUE(waitFor([] { return audio_test::audioServerRegistered(); }));
+    unsigned int generation = 0;
+    ASSERT_EQ(listPorts(&generation).size(), 6u);
+    AudioSystem::addErrorCallback(recordError);
+    ASSERT_EQ(supervisorRequest("down"), "ok: down\n");
+    EXPECT_TRUE(waitFor([] { return errors() == std::vector<status_t>{DEAD_OBJECT}; }));
+    ASSERT_EQ(supervisorRequest("up"), "ok: up\n");
+    EXPECT_TRUE(waitFor([] { return AudioSystem::checkAudioFlinger() == NO_ERROR; }));
+    AudioSystem::removeErrorCallback(reinterpret_cast<uintptr_t>(recordError));
 }
 
 TEST_F(AudioServer, AKilledServerComesBackAfterTheRestartDelay) {

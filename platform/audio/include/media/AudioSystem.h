@@ -6,7 +6,8 @@
 // time and in order, never inside the call that caused them. When the server dies the error
 // callbacks get DEAD_OBJECT, the port callbacks onServiceDied and every live effect an error
 // event; once a new server answers (a call or checkAudioFlinger finds it) the error callbacks get
-// NO_ERROR.
+// NO_ERROR. While error or port callbacks are registered, a connection made to either interface
+// makes the other too, so that a restarted server is watched and tells of its ports again.
 #pragma once
 
 #include <cstdint>
