@@ -119,15 +119,16 @@ int serve(const Options& options) {
     });
     if (!control.start()) ALOGE("no control socket");
 
-    // At boot the service manager may come up after us; give it a while.
+    // At boot the service manager may come up after us; give it a while. The policy goes first:
+    // a client that finds the flinger finds the policy too.
     status_t status = NO_INIT;
     for (int waited = 0; waited < kServiceManagerWaitMs; waited += 20) {
-        status = defaultServiceManager()->addService(String16(tvhost::audio::kAudioFlingerService), flinger);
+        status = defaultServiceManager()->addService(String16(tvhost::audio::kAudioPolicyService), policy);
         if (status == OK) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (status == OK) {
-        status = defaultServiceManager()->addService(String16(tvhost::audio::kAudioPolicyService), policy);
+        status = defaultServiceManager()->addService(String16(tvhost::audio::kAudioFlingerService), flinger);
     }
     if (status != OK) {
         ALOGE("cannot register the audio server: %d", status);
