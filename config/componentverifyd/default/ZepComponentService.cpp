@@ -33,6 +33,20 @@ bool allDigits(const std::string& text) {
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Reads one of the two files whole (links not followed); with the detailed logs on, its path and
+// text are logged under `label`.
+bool readConfigFile(const std::string& path, const char* label, std::string* text) {
+    if (!android::base::ReadFileToString(path, text)) {
+        LOG(ERROR) << "failed reading config file " << path;
+        return false;
+    }
+    if (debuggable()) {
+        LOG(INFO) << label << " path is: " << path;
+        LOG(INFO) << label << " info is: " << *text;
+    }
+    return true;
+}
+
 std::string withoutLeadingZeros(const std::string& digits) {
     size_t first = digits.find_first_not_of('0');
     return first == std::string::npos ? "0" : digits.substr(first);
@@ -83,28 +97,14 @@ void ZepComponentService::acquireComponentInfo(const std::string& path, Componen
     info.version.clear();
     info.info.clear();
     std::string text;
-    if (!android::base::ReadFileToString(path, &text)) {
-        LOG(ERROR) << "failed reading config file " << path;
-        return;
-    }
-    if (debuggable()) {
-        LOG(INFO) << "component file path is: " << path;
-        LOG(INFO) << "component file info is: " << text;
-    }
+    if (!readConfigFile(path, "component file", &text)) return;
     info.info = text;
     info.version = getInfoWithPrefix(text, kComponentVersionPrefix);
 }
 
 void ZepComponentService::acquireConfigVersion() {
     std::string text;
-    if (!android::base::ReadFileToString(kRevisionFile, &text)) {
-        LOG(ERROR) << "failed reading config file " << kRevisionFile;
-        return;
-    }
-    if (debuggable()) {
-        LOG(INFO) << "config file path is: " << kRevisionFile;
-        LOG(INFO) << "config file info is: " << text;
-    }
+    if (!readConfigFile(kRevisionFile, "config file", &text)) return;
     configVersion = getInfoWithPrefix(text, kRevisionPrefix);
 }
 

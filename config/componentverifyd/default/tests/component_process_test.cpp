@@ -109,6 +109,14 @@ TEST_F(ComponentProcess, UnknownCodeAndUnreadableRequestsLeaveItServing) {
     EXPECT_TRUE(passes);
 }
 
+TEST_F(ComponentProcess, ShellCommandAndDumpWriteNothingAndSucceed) {
+    for (const char* tool : {"cmd", "dumpsys"}) {
+        configtest::ToolResult result = configtest::runTool(tool, {kInstance, "help"});
+        EXPECT_EQ(0, result.status) << tool << ": " << result.err;
+        EXPECT_EQ("", result.out) << tool;
+    }
+}
+
 TEST_F(ComponentProcess, ConfigctlRefusesBadRequests) {
     struct Case {
         std::vector<std::string> args;
