@@ -164,6 +164,20 @@ Return<bool> BpHwServiceManager::registerForNotifications(const hidl_string& fqN
     return registered;
 }
 
+Return<bool> BpHwServiceManager::unregisterForNotifications(
+        const hidl_string& fqName, const hidl_string& name, const sp<IServiceNotification>& callback) {
+    bool removed = false;
+    Status status = callForValue(
+            this, descriptor, TRANSACTION_unregisterForNotifications, 0,
+            [&](Parcel& data) {
+                status_t err = writeStrings(data, {&fqName, &name});
+                return err != OK ? err : writeInterface(data, callback.get());
+            },
+            [&](const Parcel& reply) { return reply.readBool(&removed); });
+    if (!status.isOk()) return status;
+    return removed;
+}
+
 Return<void> BpHwServiceManager::debugDump(debugDump_cb _hidl_cb) {
     return callWithResults(this, descriptor, TRANSACTION_debugDump, noArgs,
                            [&](const Parcel& reply) {
@@ -213,7 +227,7 @@ status_t replyWith(Parcel* reply, const BnHwBase::TransactCallback& callback,
 
 status_t BnHwServiceManager::onTransact(uint32_t code, const Parcel& data, Parcel* reply,
                                         uint32_t flags, TransactCallback callback) {
-    if (code < TRANSACTION_get || code > TRANSACTION_debugDump) {
+    if (code < TRANSACTION_get || code > TRANSACTION_unregisterForNotifications) {
         return BnHwBase::onTransact(code, data, reply, flags, std::move(callback));
     }
     if (!data.enforceInterface(IServiceManager::descriptor)) return BAD_TYPE;
@@ -242,15 +256,18 @@ status_t BnHwServiceManager::onTransact(uint32_t code, const Parcel& data, Parce
             });
             return written;
         }
-        case TRANSACTION_registerForNotifications: {
+        case TRANSACTION_registerForNotifications:
+        case TRANSACTION_unregisterForNotifications: {
             err = readStrings(data, {&fqName, &name});
             if (err == OK) err = data.readNullableStrongBinder(&binder);
             if (err != OK) return err;
             sp<IServiceNotification> notification =
                     fromBinder<IServiceNotification, BpHwServiceNotification, BnHwServiceNotification>(
                             binder);
-            bool registered = mImpl->registerForNotifications(*fqName, *name, notification);
-            return replyWith(reply, callback, [&] { return reply->writeBool(registered); });
+            bool done = code == TRANSACTION_registerForNotifications
+                                ? mImpl->registerForNotifications(*fqName, *name, notification)
+                                : mImpl->unregisterForNotifications(*fqName, *name, notification);
+            return replyWith(reply, callback, [&] { return reply->writeBool(done); });
         }
         case TRANSACTION_debugDump: {
             status_t written = OK;
