@@ -287,7 +287,13 @@ TEST_F(HalCommands, TsPlayerFailsAfterAFailedWrite) {
 }
 
 TEST_F(HalCommands, TheFirstInitListsThePortsAndPicksTheSpeakerSink) {
-    EXPECT_EQ(runCmd({0x1001, 0}).ret, 0);
+    // The high half of the command word is ignored: this is 0x1001.
+    EXPECT_EQ(runCmd({0x00011001, 0}).ret, 0);
+    EXPECT_TRUE(log.contains("cmd = 4097(0x1001)"));
+    {
+        std::lock_guard<std::mutex> lock(gAudioCmdLock);
+        EXPECT_EQ(AudioCmdDataMap.count(0x1001), 1u);
+    }
     EXPECT_TRUE(gIsDroidAudioInit);
     EXPECT_TRUE(log.contains("gNumPorts = 6, generation_1 = "));
     EXPECT_TRUE(log.contains("attempts = 4, status = 0"));

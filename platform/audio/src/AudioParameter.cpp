@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 namespace android {
 
@@ -60,6 +61,14 @@ status_t AudioParameter::getInt(const String8& key, int& value) const {
     long parsed = strtol(text.c_str(), &end, 0);
     if (end == text.c_str() || *end != '\0') return INVALID_OPERATION;
     value = static_cast<int>(parsed);
+    return NO_ERROR;
+}
+
+status_t AudioParameter::getAt(size_t index, String8& key, String8& value) const {
+    if (index >= mParameters.size()) return BAD_VALUE;
+    auto pair = std::next(mParameters.begin(), static_cast<std::ptrdiff_t>(index));
+    key = String8(pair->first.c_str());
+    value = String8(pair->second.c_str());
     return NO_ERROR;
 }
 

@@ -247,12 +247,23 @@ String8 AudioSystem::getParameters(audio_io_handle_t ioHandle, const String8& ke
 
 namespace {
 
-// Copies what the server listed into the caller's buffer, at most `capacity` records.
-template <typename T>
-unsigned int copyOut(const std::vector<T>& listed, unsigned int capacity, T* out) {
-    unsigned int filled = std::min<unsigned int>(capacity, static_cast<unsigned int>(listed.size()));
-    if (out != nullptr) std::copy(listed.begin(), listed.begin() + filled, out);
-    return filled;
+// The count-or-fill listing of ports and patches: with *count 0 the number only, else up to
+// *count records copied into `out`; *count becomes the number (the filled one when fewer fit).
+template <typename T, typename List>
+status_t listRecords(unsigned int* count, T* out, unsigned int* generation, List list) {
+    if (count == nullptr || generation == nullptr || (*count != 0 && out == nullptr)) return BAD_VALUE;
+    sp<IAudioPolicyService> policy = AudioSystem::get_audio_policy_service();
+    if (policy == nullptr) return DEAD_OBJECT;
+    uint32_t total = 0;
+    uint32_t listedGeneration = 0;
+    std::vector<T> listed;
+    status_t status = list(policy, *count, &total, &listed, &listedGeneration);
+    if (status != OK) return status;
+    const unsigned int filled = std::min<unsigned int>(*count, static_cast<unsigned int>(listed.size()));
+    std::copy(listed.begin(), listed.begin() + filled, out);
+    *count = *count == 0 ? total : std::min<unsigned int>(total, filled);
+    *generation = listedGeneration;
+    return OK;
 }
 
 }  // namespace
@@ -260,38 +271,20 @@ unsigned int copyOut(const std::vector<T>& listed, unsigned int capacity, T* out
 status_t AudioSystem::listAudioPorts(audio_port_role_t role, audio_port_type_t type,
                                      unsigned int* num_ports, struct audio_port_v7* ports,
                                      unsigned int* generation) {
-    if (num_ports == nullptr || generation == nullptr || (*num_ports != 0 && ports == nullptr)) {
-        return BAD_VALUE;
-    }
-    sp<IAudioPolicyService> policy = get_audio_policy_service();
-    if (policy == nullptr) return DEAD_OBJECT;
-    uint32_t count = 0;
-    uint32_t listedGeneration = 0;
-    std::vector<audio_port_v7> listed;
-    status_t status = policy->listAudioPorts(role, type, *num_ports, &count, &listed, &listedGeneration);
-    if (status != OK) return status;
-    unsigned int filled = copyOut(listed, *num_ports, ports);
-    *num_ports = *num_ports == 0 ? count : std::min<unsigned int>(count, filled);
-    *generation = listedGeneration;
-    return OK;
+    return listRecords(num_ports, ports, generation,
+                       [&](const sp<IAudioPolicyService>& policy, uint32_t capacity, uint32_t* total,
+                           std::vector<audio_port_v7>* listed, uint32_t* listedGeneration) {
+                           return policy->listAudioPorts(role, type, capacity, total, listed, listedGeneration);
+                       });
 }
 
 status_t AudioSystem::listAudioPatches(unsigned int* num_patches, struct audio_patch* patches,
                                        unsigned int* generation) {
-    if (num_patches == nullptr || generation == nullptr || (*num_patches != 0 && patches == nullptr)) {
-        return BAD_VALUE;
-    }
-    sp<IAudioPolicyService> policy = get_audio_policy_service();
-    if (policy == nullptr) return DEAD_OBJECT;
-    uint32_t count = 0;
-    uint32_t listedGeneration = 0;
-    std::vector<audio_patch> listed;
-    status_t status = policy->listAudioPatches(*num_patches, &count, &listed, &listedGeneration);
-    if (status != OK) return status;
-    unsigned int filled = copyOut(listed, *num_patches, patches);
-    *num_patches = *num_patches == 0 ? count : std::min<unsigned int>(count, filled);
-    *generation = listedGeneration;
-    return OK;
+    return listRecords(num_patches, patches, generation,
+                       [](const sp<IAudioPolicyService>& policy, uint32_t capacity, uint32_t* total,
+                          std::vector<audio_patch>* listed, uint32_t* listedGeneration) {
+                           return policy->listAudioPatches(capacity, total, listed, listedGeneration);
+                       });
 }
 
 status_t AudioSystem::createAudioPatch(const struct audio_patch* patch, audio_patch_handle_t* handle) {

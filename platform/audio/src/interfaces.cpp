@@ -9,10 +9,10 @@ IMPLEMENT_META_INTERFACE(AudioPolicyService, "android.media.IAudioPolicyService"
 IMPLEMENT_META_INTERFACE(AudioPolicyServiceClient, "android.media.IAudioPolicyServiceClient")
 IMPLEMENT_META_INTERFACE(EffectClient, "android.media.IEffectClient")
 
-TVHOST_AUDIO_STUB(AudioFlinger, AUDIO_FLINGER_OPERATIONS, mObserver)
-TVHOST_AUDIO_STUB(AudioPolicyService, AUDIO_POLICY_OPERATIONS, mObserver)
-TVHOST_AUDIO_STUB(AudioPolicyServiceClient, AUDIO_POLICY_CLIENT_OPERATIONS, nullptr)
-TVHOST_AUDIO_STUB(EffectClient, EFFECT_CLIENT_OPERATIONS, nullptr)
+TVHOST_AUDIO_STUB(AudioFlinger, AUDIO_FLINGER_OPERATIONS)
+TVHOST_AUDIO_STUB(AudioPolicyService, AUDIO_POLICY_OPERATIONS)
+TVHOST_AUDIO_STUB(AudioPolicyServiceClient, AUDIO_POLICY_CLIENT_OPERATIONS)
+TVHOST_AUDIO_STUB(EffectClient, EFFECT_CLIENT_OPERATIONS)
 
 }  // namespace android
 

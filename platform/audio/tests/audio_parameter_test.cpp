@@ -50,6 +50,15 @@ TEST(AudioParameter, ParsesTextIntoPairs) {
             EXPECT_EQ(value, String8(c.value)) << c.text;
         }
     }
+    AudioParameter pairs{String8("b=2;a=1")};
+    String8 key, value;
+    ASSERT_EQ(pairs.getAt(0, key, value), android::NO_ERROR);
+    EXPECT_EQ(key, String8("a"));
+    EXPECT_EQ(value, String8("1"));
+    ASSERT_EQ(pairs.getAt(1, key, value), android::NO_ERROR);
+    EXPECT_EQ(key, String8("b"));
+    EXPECT_EQ(pairs.getAt(2, key, value), android::BAD_VALUE);
+
     int number = 0;
     AudioParameter numbers{String8("n=0x10;bad=1x")};
     EXPECT_EQ(numbers.getInt(String8("n"), number), android::NO_ERROR);

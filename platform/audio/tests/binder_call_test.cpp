@@ -23,28 +23,10 @@ namespace android {
                    std::vector<AudioDeviceTypeAddr>* devices),                                \
       (attributes, out, devices))
 
-class ITestAudio : public IInterface {
-  public:
-    DECLARE_META_INTERFACE(TestAudio)
-    enum : uint32_t {
-        TRANSACTION_BEFORE_FIRST = IBinder::FIRST_CALL_TRANSACTION - 1,
-        TEST_AUDIO_OPERATIONS(TVHOST_AUDIO_CODE)
-    };
-    TEST_AUDIO_OPERATIONS(TVHOST_AUDIO_PURE)
-};
-
-TVHOST_AUDIO_PROXY(TestAudio, TEST_AUDIO_OPERATIONS, 0)
-
-class BnTestAudio : public BnInterface<ITestAudio> {
-  public:
-    tvhost::audio::CallObserver* mObserver = nullptr;
-
-  protected:
-    status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) override;
-};
+TVHOST_AUDIO_INTERFACE(TestAudio, TEST_AUDIO_OPERATIONS, 0)
 
 IMPLEMENT_META_INTERFACE(TestAudio, "tvhost.test.ITestAudio")
-TVHOST_AUDIO_STUB(TestAudio, TEST_AUDIO_OPERATIONS, mObserver)
+TVHOST_AUDIO_STUB(TestAudio, TEST_AUDIO_OPERATIONS)
 
 namespace {
 
@@ -89,7 +71,7 @@ struct BinderCall : ::testing::Test {
     // The proxy over the local stub: every value goes through a parcel both ways.
     sp<BpTestAudio> proxy = sp<BpTestAudio>::make(IInterface::asBinder(stub));
     Observer observer;
-    void SetUp() override { stub->mObserver = &observer; }
+    void SetUp() override { stub->setCallObserver(&observer); }
 };
 
 TEST_F(BinderCall, RecordsAndTextsCrossByteForByte) {

@@ -243,19 +243,10 @@ status_t ServerState::setParameters(audio_io_handle_t ioHandle, const String8& k
     std::lock_guard<std::mutex> lock(mMutex);
     ALOGD("setParameters(%d): %s", ioHandle, keyValuePairs.c_str());
     mHalLog.push_back(keyValuePairs.str());
-    const std::string& text = keyValuePairs.str();
-    // Every "key=value" pair of the text is kept, as the HAL would take them one by one.
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(';', start);
-        if (end == std::string::npos) end = text.size();
-        std::string pair = text.substr(start, end - start);
-        size_t equals = pair.find('=');
-        if (!pair.empty()) {
-            mHalStore[pair.substr(0, equals)] = equals == std::string::npos ? "" : pair.substr(equals + 1);
-        }
-        start = end + 1;
-    }
+    // Every pair of the text is kept, as the HAL takes them one by one.
+    ::android::AudioParameter pairs(keyValuePairs);
+    String8 key, value;
+    for (size_t i = 0; pairs.getAt(i, key, value) == OK; ++i) mHalStore[key.str()] = value.str();
     return OK;
 }
 
@@ -267,18 +258,13 @@ status_t ServerState::getParameters(audio_io_handle_t, const String8& keys, Stri
         return OK;
     }
     std::string answer;
-    const std::string& text = keys.str();
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(';', start);
-        if (end == std::string::npos) end = text.size();
-        std::string key = text.substr(start, end - start);
-        auto found = mHalStore.find(key);
-        if (!key.empty() && found != mHalStore.end()) {
-            if (!answer.empty()) answer += ';';
-            answer += key + "=" + found->second;
-        }
-        start = end + 1;
+    ::android::AudioParameter asked(keys);
+    String8 key, unused;
+    for (size_t i = 0; asked.getAt(i, key, unused) == OK; ++i) {
+        auto found = mHalStore.find(key.str());
+        if (found == mHalStore.end()) continue;
+        if (!answer.empty()) answer += ';';
+        answer += found->first + "=" + found->second;
     }
     *reply = String8(answer.c_str());
     return OK;
@@ -394,29 +380,27 @@ status_t ServerState::releaseTrack(int32_t id) {
     return mTracks.erase(id) > 0 ? OK : BAD_VALUE;
 }
 
-status_t ServerState::setTrackVolume(int32_t id, float left, float right) {
+status_t ServerState::changeTrack(int32_t id, const std::function<void(TrackInstance&)>& change) {
     std::lock_guard<std::mutex> lock(mMutex);
     auto found = mTracks.find(id);
     if (found == mTracks.end()) return BAD_VALUE;
-    found->second.left = left;
-    found->second.right = right;
+    change(found->second);
     return OK;
+}
+
+status_t ServerState::setTrackVolume(int32_t id, float left, float right) {
+    return changeTrack(id, [&](TrackInstance& track) {
+        track.left = left;
+        track.right = right;
+    });
 }
 
 status_t ServerState::startTrack(int32_t id) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    auto found = mTracks.find(id);
-    if (found == mTracks.end()) return BAD_VALUE;
-    found->second.started = true;
-    return OK;
+    return changeTrack(id, [](TrackInstance& track) { track.started = true; });
 }
 
 status_t ServerState::stopTrack(int32_t id) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    auto found = mTracks.find(id);
-    if (found == mTracks.end()) return BAD_VALUE;
-    found->second.started = false;
-    return OK;
+    return changeTrack(id, [](TrackInstance& track) { track.started = false; });
 }
 
 // Policy: ports and patches.

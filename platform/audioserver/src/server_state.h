@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -108,6 +109,7 @@ class ServerState : public tvhost::audio::CallObserver {
     void notifyEffectLocked(const sp<::android::IBinder>& client, int32_t event, int32_t value);
     std::vector<::android::AudioDeviceTypeAddr> strategyDevicesLocked(int32_t strategy) const;
     void dropClient(const ::android::wp<::android::IBinder>& who);
+    status_t changeTrack(int32_t id, const std::function<void(TrackInstance&)>& change);
 
     std::string controlHalLog(const std::vector<std::string>& words);
     std::string controlHalReply(const std::vector<std::string>& words);

@@ -192,7 +192,7 @@ TEST_F(AudioServer, HalStoreKeepsWhatIsWrittenAndLogsEachText) {
     ASSERT_EQ(AudioSystem::setParameters(0, String8("fmt=3;cmd=1")), OK);
     EXPECT_EQ(AudioSystem::getParameters(0, String8("SOURCE_MUTE")), String8("SOURCE_MUTE=1"));
     EXPECT_EQ(AudioSystem::getParameters(0, String8("cmd")), String8("cmd=1"));
-    EXPECT_EQ(AudioSystem::getParameters(0, String8("fmt;cmd")), String8("fmt=3;cmd=1"));
+    EXPECT_EQ(AudioSystem::getParameters(0, String8("fmt;cmd")), String8("cmd=1;fmt=3"));
     EXPECT_EQ(AudioSystem::getParameters(0, String8("never_written")), String8(""));
     EXPECT_EQ(serverRequest({"hal-log"}), "SOURCE_MUTE=1\nfmt=3;cmd=1\n");
 

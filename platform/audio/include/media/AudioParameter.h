@@ -28,6 +28,8 @@ class AudioParameter {
     status_t getInt(const String8& key, int& value) const;
 
     size_t size() const { return mParameters.size(); }
+    // The pair at `index` in key order; BAD_VALUE past the end.
+    status_t getAt(size_t index, String8& key, String8& value) const;
     // "k1=v1;k2=v2" (a key without a value as "k=").
     String8 toString() const { return toStringImpl(true); }
     // "k1;k2".

@@ -47,25 +47,7 @@ struct TrackCreateRequest {
 // the control and enable events and the status of an error.
 #define EFFECT_CLIENT_OPERATIONS(X) X(onEffectEvent, (int32_t event, int32_t value), (event, value))
 
-class IEffectClient : public IInterface {
-  public:
-    DECLARE_META_INTERFACE(EffectClient)
-
-    enum : uint32_t {
-        TRANSACTION_BEFORE_FIRST = IBinder::FIRST_CALL_TRANSACTION - 1,
-        EFFECT_CLIENT_OPERATIONS(TVHOST_AUDIO_CODE)
-    };
-
-    EFFECT_CLIENT_OPERATIONS(TVHOST_AUDIO_PURE)
-};
-
-TVHOST_AUDIO_PROXY(EffectClient, EFFECT_CLIENT_OPERATIONS, IBinder::FLAG_ONEWAY)
-
-class BnEffectClient : public BnInterface<IEffectClient> {
-  protected:
-    status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) override;
-};
-
+TVHOST_AUDIO_INTERFACE(EffectClient, EFFECT_CLIENT_OPERATIONS, IBinder::FLAG_ONEWAY)
 
 #define AUDIO_FLINGER_OPERATIONS(X)                                                              \
     X(setParameters, (audio_io_handle_t ioHandle, const String8& keyValuePairs),                  \
@@ -91,30 +73,6 @@ class BnEffectClient : public BnInterface<IEffectClient> {
     X(startTrack, (int32_t id), (id))                                                            \
     X(stopTrack, (int32_t id), (id))
 
-class IAudioFlinger : public IInterface {
-  public:
-    DECLARE_META_INTERFACE(AudioFlinger)
-
-    enum : uint32_t {
-        TRANSACTION_BEFORE_FIRST = IBinder::FIRST_CALL_TRANSACTION - 1,
-        AUDIO_FLINGER_OPERATIONS(TVHOST_AUDIO_CODE)
-    };
-
-    AUDIO_FLINGER_OPERATIONS(TVHOST_AUDIO_PURE)
-};
-
-TVHOST_AUDIO_PROXY(AudioFlinger, AUDIO_FLINGER_OPERATIONS, 0)
-
-// The server's side. Every call is shown to the observer (when set) before it runs.
-class BnAudioFlinger : public BnInterface<IAudioFlinger> {
-  public:
-    void setCallObserver(tvhost::audio::CallObserver* observer) { mObserver = observer; }
-
-  protected:
-    status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) override;
-
-  private:
-    tvhost::audio::CallObserver* mObserver = nullptr;
-};
+TVHOST_AUDIO_INTERFACE(AudioFlinger, AUDIO_FLINGER_OPERATIONS, 0)
 
 }  // namespace android

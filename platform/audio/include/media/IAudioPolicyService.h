@@ -43,53 +43,13 @@ namespace android {
       (attributes, devices))                                                                      \
     X(registerClient, (const sp<IBinder>& client), (client))
 
-class IAudioPolicyService : public IInterface {
-  public:
-    DECLARE_META_INTERFACE(AudioPolicyService)
-
-    enum : uint32_t {
-        TRANSACTION_BEFORE_FIRST = IBinder::FIRST_CALL_TRANSACTION - 1,
-        AUDIO_POLICY_OPERATIONS(TVHOST_AUDIO_CODE)
-    };
-
-    AUDIO_POLICY_OPERATIONS(TVHOST_AUDIO_PURE)
-};
-
-TVHOST_AUDIO_PROXY(AudioPolicyService, AUDIO_POLICY_OPERATIONS, 0)
-
-class BnAudioPolicyService : public BnInterface<IAudioPolicyService> {
-  public:
-    void setCallObserver(tvhost::audio::CallObserver* observer) { mObserver = observer; }
-
-  protected:
-    status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) override;
-
-  private:
-    tvhost::audio::CallObserver* mObserver = nullptr;
-};
+TVHOST_AUDIO_INTERFACE(AudioPolicyService, AUDIO_POLICY_OPERATIONS, 0)
 
 // Told of changes; the generation is the list's after the change.
 #define AUDIO_POLICY_CLIENT_OPERATIONS(X)                                        \
     X(onAudioPortListUpdate, (uint32_t generation), (generation))                \
     X(onAudioPatchListUpdate, (uint32_t generation), (generation))
 
-class IAudioPolicyServiceClient : public IInterface {
-  public:
-    DECLARE_META_INTERFACE(AudioPolicyServiceClient)
-
-    enum : uint32_t {
-        TRANSACTION_BEFORE_FIRST = IBinder::FIRST_CALL_TRANSACTION - 1,
-        AUDIO_POLICY_CLIENT_OPERATIONS(TVHOST_AUDIO_CODE)
-    };
-
-    AUDIO_POLICY_CLIENT_OPERATIONS(TVHOST_AUDIO_PURE)
-};
-
-TVHOST_AUDIO_PROXY(AudioPolicyServiceClient, AUDIO_POLICY_CLIENT_OPERATIONS, IBinder::FLAG_ONEWAY)
-
-class BnAudioPolicyServiceClient : public BnInterface<IAudioPolicyServiceClient> {
-  protected:
-    status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) override;
-};
+TVHOST_AUDIO_INTERFACE(AudioPolicyServiceClient, AUDIO_POLICY_CLIENT_OPERATIONS, IBinder::FLAG_ONEWAY)
 
 }  // namespace android

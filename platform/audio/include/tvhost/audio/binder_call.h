@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <binder/IBinder.h>
+#include <binder/IInterface.h>
 #include <binder/Parcel.h>
 #include <media/AudioDeviceTypeAddr.h>
 #include <media/AudioProductStrategy.h>
@@ -314,11 +315,11 @@ status_t serveCall(C* impl, status_t (C::*method)(P...), const char* name, const
         return ::tvhost::audio::serveCall<BaseInterface>(this, &BaseInterface::name, #name, \
                                                          data, reply, observer);
 
-// The stub's dispatch of interface I##NAME; `OBSERVER` sees every call first.
-#define TVHOST_AUDIO_STUB(NAME, TABLE, OBSERVER)                                        \
+// The stub's dispatch of interface I##NAME; its call observer sees every call first.
+#define TVHOST_AUDIO_STUB(NAME, TABLE)                                                  \
     ::android::status_t Bn##NAME::onTransact(uint32_t code, const ::android::Parcel& data, \
                                              ::android::Parcel* reply, uint32_t flags) { \
-        ::tvhost::audio::CallObserver* observer = OBSERVER;                             \
+        ::tvhost::audio::CallObserver* observer = mObserver;                            \
         switch (code) {                                                                 \
             TABLE(TVHOST_AUDIO_STUB_CASE)                                               \
             default:                                                                    \
@@ -326,3 +327,28 @@ status_t serveCall(C* impl, status_t (C::*method)(P...), const char* name, const
                 return ::android::BBinder::onTransact(code, data, reply, flags);        \
         }                                                                               \
     }
+
+// Interface I##NAME with one pure method per row of TABLE, its proxy Bp##NAME (calls carry FLAGS)
+// and its stub Bn##NAME, whose call observer (when set) sees every call before it runs.
+#define TVHOST_AUDIO_INTERFACE(NAME, TABLE, FLAGS)                                      \
+    class I##NAME : public ::android::IInterface {                                      \
+      public:                                                                           \
+        DECLARE_META_INTERFACE(NAME)                                                    \
+        enum : uint32_t {                                                               \
+            TRANSACTION_BEFORE_FIRST = ::android::IBinder::FIRST_CALL_TRANSACTION - 1,  \
+            TABLE(TVHOST_AUDIO_CODE)                                                    \
+        };                                                                              \
+        TABLE(TVHOST_AUDIO_PURE)                                                        \
+    };                                                                                  \
+    TVHOST_AUDIO_PROXY(NAME, TABLE, FLAGS)                                              \
+    class Bn##NAME : public ::android::BnInterface<I##NAME> {                          \
+      public:                                                                           \
+        void setCallObserver(::tvhost::audio::CallObserver* observer) { mObserver = observer; } \
+                                                                                        \
+      protected:                                                                        \
+        ::android::status_t onTransact(uint32_t code, const ::android::Parcel& data,    \
+                                       ::android::Parcel* reply, uint32_t flags) override; \
+                                                                                        \
+      private:                                                                          \
+        ::tvhost::audio::CallObserver* mObserver = nullptr;                             \
+    };
