@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,20 +16,6 @@ struct Encoded {
     int channels;
     uint32_t samplesPerFrame;
 };
-
-// Encodes `seconds` of a test tone; empty when the encoder failed.
-std::string encodeMp3(const std::string& dir, int rate, int channels, bool withId3) {
-    setenv("GST_REGISTRY", (dir + "/../gst-registry.bin").c_str(), 1);
-    const std::string path = dir + "/tone-" + std::to_string(rate) + "-" + std::to_string(channels) + ".mp3";
-    std::vector<std::string> args = {"-q", "audiotestsrc", "num-buffers=10", "samplesperbuffer=1600", "!",
-                                     "audio/x-raw,rate=" + std::to_string(rate) + ",channels=" + std::to_string(channels),
-                                     "!", "lamemp3enc", "!"};
-    if (withId3) args.insert(args.end(), {"taginject", "tags=title=dsp", "!", "id3v2mux", "!"});
-    args.insert(args.end(), {"filesink", "location=" + path});
-    dsptest::Run run = dsptest::runProgram("gst-launch-1.0", args, "", std::chrono::seconds(60), true);
-    if (!run.exited || run.status != 0) return "";
-    return path;
-}
 
 std::vector<std::string> allFrames(Mp3Reader& reader) {
     std::vector<std::string> frames;
@@ -45,7 +30,7 @@ class Mp3ReaderEncoded : public ::testing::TestWithParam<Encoded> {};
 TEST_P(Mp3ReaderEncoded, FramesReassembleTheEncodersStream) {
     const Encoded e = GetParam();
     const std::string dir = dsptest::scratchDir("mp3");
-    const std::string path = encodeMp3(dir, e.rate, e.channels, false);
+    const std::string path = dsptest::encodeToneMp3(dir, e.rate, e.channels, false);
     ASSERT_FALSE(path.empty()) << "gst-launch-1.0 with lamemp3enc failed";
     Mp3Reader reader;
     ASSERT_TRUE(reader.init(path.c_str()));
@@ -73,9 +58,9 @@ INSTANTIATE_TEST_SUITE_P(Versions, Mp3ReaderEncoded,
 
 TEST(Mp3Reader, SkipsAnId3v2TagWrittenByTheMuxer) {
     const std::string dir = dsptest::scratchDir("mp3");
-    const std::string plain = encodeMp3(dir, 44100, 2, false);
+    const std::string plain = dsptest::encodeToneMp3(dir, 44100, 2, false);
     ASSERT_FALSE(plain.empty());
-    const std::string withTag = encodeMp3(dsptest::scratchDir("mp3"), 44100, 2, true);
+    const std::string withTag = dsptest::encodeToneMp3(dsptest::scratchDir("mp3"), 44100, 2, true);
     ASSERT_FALSE(withTag.empty());
     ASSERT_EQ("ID3", dsptest::readFile(withTag).substr(0, 3));
     Mp3Reader reader;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <new>
 
+#include <tvhost/runtime.h>
 #include <vokarpc/sim.h>
 
 #include "dsp.h"
@@ -73,7 +74,9 @@ struct pcm_client* pcm_client_open(unsigned int card, unsigned int device, unsig
         if (capturing(*stream)) {
             stream->capture = Source::endless("capture-D" + std::to_string(device));
         } else {
-            stream->playback = ::open(playbackPath(device).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+            const std::string path = playbackPath(device);
+            tvhost::makeDirs(path.substr(0, path.rfind('/')));
+            stream->playback = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         }
     }
     journal("pcm_client_open " + describe(card, device, flags, config) + " stream=" + pointerText(stream));

@@ -95,4 +95,18 @@ Run runProgram(const std::string& program, const std::vector<std::string>& args,
     return run;
 }
 
+std::string encodeToneMp3(const std::string& dir, int rate, int channels, bool withId3) {
+    // GStreamer keeps its plug-in registry with the test, not in the home directory.
+    setenv("GST_REGISTRY", (tvhost::testing::runtimeDir() + "/gst-registry.bin").c_str(), 1);
+    const std::string path = dir + "/tone-" + std::to_string(rate) + "-" + std::to_string(channels) +
+                             (withId3 ? "-id3" : "") + ".mp3";
+    std::vector<std::string> args = {"-q", "audiotestsrc", "num-buffers=10", "samplesperbuffer=1600", "!",
+                                     "audio/x-raw,rate=" + std::to_string(rate) + ",channels=" + std::to_string(channels),
+                                     "!", "lamemp3enc", "!"};
+    if (withId3) args.insert(args.end(), {"taginject", "tags=title=dsp", "!", "id3v2mux", "!"});
+    args.insert(args.end(), {"filesink", "location=" + path});
+    Run run = runProgram("gst-launch-1.0", args, "", std::chrono::seconds(60), true);
+    return run.exited && run.status == 0 ? path : "";
+}
+
 }  // namespace dsptest

@@ -29,4 +29,8 @@ bool fileExists(const std::string& path);
 // A fresh empty directory below the test's runtime directory.
 std::string scratchDir(const std::string& name);
 
+// Encodes 16000 frames of a test tone with lamemp3enc (an ID3v2 tag in front with `withId3`) into
+// a file in `dir`; its path, or "" when gst-launch-1.0 failed.
+std::string encodeToneMp3(const std::string& dir, int rate, int channels, bool withId3 = false);
+
 }  // namespace dsptest
