@@ -16,16 +16,16 @@
 namespace android::zstreaming {
 namespace {
 
-FILE* openValueFile(const char* path) {
+FILE* openValueFile(const char* caller, const char* path) {
     FILE* file = fopen(tvhost::mapPath(path).c_str(), "r+");
-    if (file == nullptr) ALOGE("fun = %s, Cannot open %s (error : %s)", __func__, path, strerror(errno));
+    if (file == nullptr) ALOGE("fun = %s, Cannot open %s (error : %s)", caller, path, strerror(errno));
     return file;
 }
 
 }  // namespace
 
 int get_gpio_value(const char* path, char* value) {
-    FILE* file = openValueFile(path);
+    FILE* file = openValueFile(__func__, path);
     if (file == nullptr) return kGpioUnreadable;
     char character = 0;
     size_t count = fread(&character, 1, 1, file);
@@ -41,7 +41,7 @@ int get_gpio_value(const char* path, char* value) {
 }
 
 int set_gpio_value(const char* path, char value) {
-    FILE* file = openValueFile(path);
+    FILE* file = openValueFile(__func__, path);
     if (file == nullptr) return kGpioUnreadable;
     size_t count = fwrite(&value, 1, 1, file);
     // The character reaches the file only when the stream is flushed.
