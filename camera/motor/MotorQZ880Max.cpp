@@ -14,6 +14,7 @@ namespace {
 
 constexpr char kDevice[] = "/dev/i2c-1";
 constexpr char kSwitchPin[] = "PIN_CAM_DET_SOC";
+static_assert(sizeof kSwitchPin <= sizeof(PinRequest::name), "the pin name fits its field");
 
 }  // namespace
 
@@ -24,7 +25,7 @@ MotorQZ880Max::MotorQZ880Max(const MotorSeams& seams) : MotorQZ14(kDevice, seams
 int MotorQZ880Max::get_switch_status() {
     PinRequest request;
     memset(&request, 0, sizeof request);
-    strncpy(request.name, kSwitchPin, sizeof request.name);
+    memcpy(request.name, kSwitchPin, sizeof kSwitchPin);
     int ret = _GPIOExecuteCommand(*mSeams.device, kReadPinRequest, &request);
     int value = ret == 0 ? request.value : 0;
     ALOGI("func=%s, ret = %d, value = %d", "get_switch_status", ret, value);

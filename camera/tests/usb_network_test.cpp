@@ -47,7 +47,7 @@ std::string run(const std::string& command) {
 short interfaceFlags(const char* name) {
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     ifreq request{};
-    strncpy(request.ifr_name, name, IFNAMSIZ - 1);
+    memcpy(request.ifr_name, name, strnlen(name, IFNAMSIZ - 1));
     int result = ioctl(fd, SIOCGIFFLAGS, &request);
     close(fd);
     return result == 0 ? request.ifr_flags : 0;

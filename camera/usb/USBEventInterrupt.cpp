@@ -213,8 +213,7 @@ int USBEventInterrupt::checkWhatDeviceType(const char* classPrefix, int index) {
         return -1;
     }
     if (strncmp(classPrefix, "net/usb", 7) == 0) {
-        strncpy(usbPath, path, sizeof usbPath - 1);
-        usbPath[sizeof usbPath - 1] = '\0';
+        memcpy(usbPath, path, sizeof usbPath);
         ALOGD("zstreaming USBEventInterrupt::checkWhatDeviceType usbPath = %s", usbPath);
     }
     char line[256];

@@ -49,7 +49,8 @@ bool USBEventInterrupt::setDeviceIp(const char* prefix, int index, const char* i
         return false;
     }
     ifreq request {};
-    strncpy(request.ifr_name, devName, IFNAMSIZ - 1);
+    size_t nameLength = strnlen(devName, IFNAMSIZ - 1);
+    memcpy(request.ifr_name, devName, nameLength);
     auto* address = reinterpret_cast<sockaddr_in*>(&request.ifr_addr);
     address->sin_family = AF_INET;
     address->sin_port = 0;

@@ -17,7 +17,7 @@ constexpr const char* kStartAtOnce = "ThreadUEvent";
 // The kernel keeps 15 characters of a thread name.
 void setKernelName(const char* name) {
     char kernelName[16] = {};
-    strncpy(kernelName, name, sizeof kernelName - 1);
+    memcpy(kernelName, name, strnlen(name, sizeof kernelName - 1));
     pthread_setname_np(pthread_self(), kernelName);
 }
 

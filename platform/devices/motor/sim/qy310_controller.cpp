@@ -11,10 +11,12 @@ constexpr uint8_t kHead = 0x55;
 constexpr uint8_t kPackageInfo = 2, kPackage = 3;
 
 // 55 00 00, the bytes, their CRC-32.
-std::vector<uint8_t> record(std::vector<uint8_t> body) {
-    std::vector<uint8_t> out{kHead, 0, 0};
-    out.insert(out.end(), body.begin(), body.end());
-    putLe32(&out, crc(body.data(), body.size()));
+std::vector<uint8_t> record(const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> out(3 + body.size() + 4, 0);
+    out[0] = kHead;
+    for (size_t i = 0; i < body.size(); ++i) out[3 + i] = body[i];
+    uint32_t value = crc(body.data(), body.size());
+    for (size_t i = 0; i < 4; ++i) out[3 + body.size() + i] = uint8_t(value >> (8 * i));
     return out;
 }
 

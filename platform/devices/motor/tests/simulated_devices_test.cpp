@@ -116,7 +116,7 @@ TEST(Qz14Controller, AcknowledgesOnlyFramesWithTheirCrc) {
     Bytes good{0xE0, 0x01, 0x00, 0x51};
     putCrc(&good, 1);
     Bytes bad = good;
-    bad.back() ^= 1;
+    bad[4] ^= 1;  // the CRC's first byte
     Bytes ack;
     writeRegister(devices, "/dev/i2c-2", 0x28, bad);
     readRegister(devices, "/dev/i2c-2", 0x28, 0xE1, &ack, 1);
