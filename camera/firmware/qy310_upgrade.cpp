@@ -101,16 +101,21 @@ int Qy310Upgrade::get_cmd_receive_status(uint8_t command) {
     return data[4] == 0 ? kMotorOk : kMotorFailure;
 }
 
+// Writes a command frame; the controller must acknowledge it. `step` names the caller in the log.
+int Qy310Upgrade::send_acknowledged(const uint8_t* frame, size_t size, const char* step) {
+    int ret = mMotor.motor_iic_write_data(kCommandRegister, frame, int(size));
+    ALOGI("fun = %s, iic_write ret = 0x%x", step, ret);
+    if (ret != kMotorOk) return ret;
+    ret = get_cmd_receive_status(frame[3]);
+    if (ret != kMotorOk) ALOGE("func=%s, get_cmd_receive_status fail", step);
+    return ret;
+}
+
 int Qy310Upgrade::send_upgrade_request() {
     uint8_t frame[8];
     build_frame(MCU_UPGRADE_KIDCMD_REQUEST, nullptr, 0, frame);
     ALOGI("fun = %s, get_crc32 = 0x%x", __func__, le32(frame + 4));
-    int ret = mMotor.motor_iic_write_data(kCommandRegister, frame, int(sizeof frame));
-    ALOGI("fun = %s, iic_write ret = 0x%x", __func__, ret);
-    if (ret != kMotorOk) return ret;
-    ret = get_cmd_receive_status(MCU_UPGRADE_KIDCMD_REQUEST);
-    if (ret != kMotorOk) ALOGE("func=%s, get_cmd_receive_status fail", __func__);
-    return ret;
+    return send_acknowledged(frame, sizeof frame, __func__);
 }
 
 int Qy310Upgrade::send_package_info(const PACKAGE_INFO& info) {
@@ -119,12 +124,7 @@ int Qy310Upgrade::send_package_info(const PACKAGE_INFO& info) {
     putLe16(payload + 2, info.totalpackage);
     uint8_t frame[12];
     build_frame(MCU_UPGRADE_KIDCMD_PACKAGE_INFO, payload, sizeof payload, frame);
-    int ret = mMotor.motor_iic_write_data(kCommandRegister, frame, int(sizeof frame));
-    ALOGI("fun = %s, iic_write ret = 0x%x", __func__, ret);
-    if (ret != kMotorOk) return ret;
-    ret = get_cmd_receive_status(MCU_UPGRADE_KIDCMD_PACKAGE_INFO);
-    if (ret != kMotorOk) ALOGE("func=%s, get_cmd_receive_status fail", __func__);
-    return ret;
+    return send_acknowledged(frame, sizeof frame, __func__);
 }
 
 int Qy310Upgrade::send_finish() {

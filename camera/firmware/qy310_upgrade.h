@@ -41,6 +41,7 @@ private:
     int send_package_info(const PACKAGE_INFO& info);
     int send_package(UpgradeImage& image, const PACKAGE_INFO& info);
     int send_finish();
+    int send_acknowledged(const uint8_t* frame, size_t size, const char* step);
     int get_cmd_receive_status(uint8_t command);
     int check_upgrade_status();
 

@@ -75,13 +75,10 @@ protected:
         }));
     }
 
-    int32_t intCall(::android::binder::Status (IZCameraMotor::*method)(int32_t*)) {
-        int32_t value = -12345;
-        EXPECT_TRUE((motor_.get()->*method)(&value).isOk());
-        return value;
-    }
-    bool boolCall(::android::binder::Status (IZCameraMotor::*method)(bool*)) {
-        bool value = false;
+    // A call's result through this process's proxy.
+    template <typename T>
+    T result(::android::binder::Status (IZCameraMotor::*method)(T*)) {
+        T value{};
         EXPECT_TRUE((motor_.get()->*method)(&value).isOk());
         return value;
     }
@@ -113,15 +110,15 @@ TEST_F(MotorService, TheFirstTypeNamingAModelChoosesTheDriverForGood) {
     // QY310 would read the switch line ('1') and move on the GPIO files (0); QZ880Max asks the
     // missing SoC node (false) and the missing /dev/i2c-1 (4096).
     ASSERT_TRUE(motor_->set_client_type("UNKNOWN-MODEL").isOk());
-    EXPECT_FALSE(boolCall(&IZCameraMotor::is_support_motor));
+    EXPECT_FALSE(result(&IZCameraMotor::is_support_motor));
     ASSERT_TRUE(motor_->set_client_type("TV-RTD51M-QW5-EU").isOk());
-    EXPECT_TRUE(boolCall(&IZCameraMotor::is_support_motor));
-    EXPECT_FALSE(boolCall(&IZCameraMotor::get_switch_status));
+    EXPECT_TRUE(result(&IZCameraMotor::is_support_motor));
+    EXPECT_FALSE(result(&IZCameraMotor::get_switch_status));
     ASSERT_TRUE(motor_->set_client_type("MT9652-QY310").isOk());
-    EXPECT_FALSE(boolCall(&IZCameraMotor::get_switch_status));
-    EXPECT_EQ(intCall(&IZCameraMotor::motor_up), 4096);
-    EXPECT_EQ(intCall(&IZCameraMotor::get_motor_status), 4096);
-    EXPECT_EQ(intCall(&IZCameraMotor::get_rise_time), 10000);
+    EXPECT_FALSE(result(&IZCameraMotor::get_switch_status));
+    EXPECT_EQ(result(&IZCameraMotor::motor_up), 4096);
+    EXPECT_EQ(result(&IZCameraMotor::get_motor_status), 4096);
+    EXPECT_EQ(result(&IZCameraMotor::get_rise_time), 10000);
     EXPECT_EQ(call({"get_mcu_version"}), "");
     EXPECT_EQ(readRootFile(gpioPath(146)), "1\n");
 }
@@ -178,11 +175,11 @@ TEST_F(MotorService, Qy310ReadsPositionAndSwitchFromTheGpioFilesAndLeavesThemAsT
         } else {
             std::filesystem::remove(rootDir() + gpioPath(150));
         }
-        EXPECT_EQ(intCall(&IZCameraMotor::get_motor_status), c.status);
+        EXPECT_EQ(result(&IZCameraMotor::get_motor_status), c.status);
         EXPECT_EQ(readRootFile(gpioPath(151)), c.line151);
         EXPECT_EQ(readRootFile(gpioPath(150)), c.line150 ? c.line150 : "<missing>");
     }
-    EXPECT_EQ(intCall(&IZCameraMotor::get_rise_time), 0);
+    EXPECT_EQ(result(&IZCameraMotor::get_rise_time), 0);
     struct Switch {
         const char* content;  // null: missing
         const char* printed;
@@ -218,7 +215,7 @@ TEST_F(MotorService, TheStatusSettingSurvivesARestart) {
     EXPECT_EQ(call({"get_status"}), "true");
     stopService();
     startService();
-    EXPECT_TRUE(boolCall(&IZCameraMotor::get_status));
+    EXPECT_TRUE(result(&IZCameraMotor::get_status));
     ASSERT_TRUE(motor_->set_status(false).isOk());
     stopService();
     startService();
