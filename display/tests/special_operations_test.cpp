@@ -555,4 +555,47 @@ TEST_F(SpecialOperations, OperationsWithoutALibraryCallAnswerTheirFixedResultAnd
     }
 }
 
+TEST_F(SpecialOperations, HandWrittenRowsEndWithTheirExitLine) {
+    auto client = ::ndk::SharedRefBase::make<CountingClient>();
+    const std::vector<VideoColorInfo> one = {color(1, 2, 3)};
+    struct Case {
+        const char* name;
+        std::function<ScopedAStatus(ITvDisplayManagerService&)> call;
+    };
+    bool ok = false;
+    int32_t number = 0;
+    VciList curve;
+    IntList zones;
+    StrList files;
+    std::string text;
+    const Case cases[] = {
+        {"setCallback", [&](ITvDisplayManagerService& s) { return s.setCallback(nullptr, &ok); }},
+        {"addCallback", [&](ITvDisplayManagerService& s) { return s.addCallback(client, &ok); }},
+        {"removeCallback", [&](ITvDisplayManagerService& s) { return s.removeCallback(client, &ok); }},
+        {"setCustGammaCurveData",
+         [&](ITvDisplayManagerService& s) { return s.setCustGammaCurveData(0, one, 1, 0, &ok); }},
+        {"getCustGammaCurveData", [&](ITvDisplayManagerService& s) { return s.getCustGammaCurveData(&curve); }},
+        {"setIpqCustGammaCurveData",
+         [&](ITvDisplayManagerService& s) { return s.setIpqCustGammaCurveData(one, 2, 0, &ok); }},
+        {"getIpqCustGammaCurveData",
+         [&](ITvDisplayManagerService& s) { return s.getIpqCustGammaCurveData(&curve); }},
+        {"getLocalDimmingData", [&](ITvDisplayManagerService& s) { return s.getLocalDimmingData(&zones); }},
+        {"addDDCCallback", [&](ITvDisplayManagerService& s) { return s.addDDCCallback(client, &number); }},
+        {"removeDDCCallback",
+         [&](ITvDisplayManagerService& s) { return s.removeDDCCallback(client, &number); }},
+        {"getCalFileList", [&](ITvDisplayManagerService& s) { return s.getCalFileList(&files); }},
+        {"getOption", [&](ITvDisplayManagerService& s) { return s.getOption(1, 2, "x", &text); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t mark = ::ztv::testing::logMark();
+        ASSERT_TRUE(c.call(*proxy_).isOk());
+        std::vector<LogLine> lines = serviceLog(mark);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().priority, 'I');
+        EXPECT_TRUE(std::regex_match(lines.back().text, std::regex(std::string("exit ") + c.name + " [0-9]+")))
+            << lines.back().text;
+    }
+}
+
 }  // namespace

@@ -23,6 +23,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -154,7 +155,7 @@ int runOrStart(bool background, const char* file) {
             (void)ignored;
             close(readyPipe[1]);
         });
-        _exit(rc);
+        exit(rc);
     }
     close(readyPipe[1]);
     close(lockFd);  // the child holds it now

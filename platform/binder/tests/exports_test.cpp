@@ -17,9 +17,10 @@ using namespace tvhost::ipc;
 namespace {
 
 struct Step {
-    enum Kind { Export, Credit, Release, Announce, Arrive, Died } kind;
+    // HandOn, AllRead: from the first holder (as a process id) to `holder`.
+    enum Kind { Export, Credit, Release, Announce, Arrive, Died, Finished, HandOn, Confirm, AllRead } kind;
     int holder;        // index into the case's holders
-    int64_t count;     // Credit, Release; the token for Announce and Arrive
+    int64_t count;     // Credit, Release; the token for Announce, Arrive, HandOn and Confirm
     bool exported;     // the node is still in the table after the step
 };
 
@@ -64,11 +65,44 @@ const Case kCases[] = {
       {Step::Died, 1, 0, true},
       {Step::Credit, 1, 1, true},
       {Step::Release, 0, 1, false}}},
-    {"a holder that dies with a call on its way",
+    {"a holder that dies with a call on its way: the call still finds its node",
      {{Step::Export, 0, 0, true},
       {Step::Announce, 0, 7, true},
-      {Step::Died, 0, 0, false},
+      {Step::Died, 0, 0, true},
       {Step::Arrive, 0, 7, false}}},
+    {"a holder that dies with a call on its way that never comes",
+     {{Step::Export, 0, 0, true},
+      {Step::Announce, 0, 7, true},
+      {Step::Died, 0, 0, true},
+      {Step::Announce, 0, 8, true},
+      {Step::Finished, 0, 0, false}}},
+    {"a dead holder's own release does not count, a call it made still does",
+     {{Step::Export, 0, 0, true},
+      {Step::Export, 1, 0, true},
+      {Step::Announce, 0, 7, true},
+      {Step::Died, 0, 0, true},
+      {Step::Release, 0, 2, true},
+      {Step::Release, 1, 1, true},
+      {Step::Arrive, 0, 7, false}}},
+    {"handed on by a process that dies before its message goes out",
+     {{Step::Export, 0, 0, true},
+      {Step::HandOn, 1, 9, true},
+      {Step::Died, 0, 0, true},
+      {Step::AllRead, 1, 0, false}}},
+    {"handed on and confirmed: the new holder keeps it after the sender's death",
+     {{Step::Export, 0, 0, true},
+      {Step::HandOn, 1, 9, true},
+      {Step::Confirm, 1, 9, true},
+      {Step::Died, 0, 0, true},
+      {Step::AllRead, 1, 0, true},
+      {Step::Release, 1, 1, false}}},
+    {"handed on, its confirmation read before the credit",
+     {{Step::Export, 0, 0, true},
+      {Step::Confirm, 1, 9, true},
+      {Step::HandOn, 1, 9, true},
+      {Step::AllRead, 1, 0, true},
+      {Step::Release, 0, 1, true},
+      {Step::Release, 1, 1, false}}},
     {"one holder letting go of more than it has leaves another's reference",
      {{Step::Export, 0, 0, true},
       {Step::Export, 1, 0, true},
@@ -89,6 +123,7 @@ TEST_P(ExportsOrder, NodeStaysWhileHeldAndGoesOnceNobodyHoldsIt) {
     Holder holders[2];
     holders[0].endpoint = "first";
     holders[1].endpoint = "second";
+    const ProcessId from{"first", 1};
     uint64_t id = 0;
     for (size_t i = 0; i < c.steps.size(); ++i) {
         const Step& step = c.steps[i];
@@ -105,6 +140,10 @@ TEST_P(ExportsOrder, NodeStaysWhileHeldAndGoesOnceNobodyHoldsIt) {
             case Step::Announce: exports.transitAnnounced(id, holder, step.count); break;
             case Step::Arrive: exports.transitArrived(id, holder, step.count); break;
             case Step::Died: exports.holderDied(holder); break;
+            case Step::Finished: exports.holderFinished(holder); break;
+            case Step::HandOn: exports.handedOn(id, holder, from, step.count); break;
+            case Step::Confirm: exports.confirmed(holder, step.count); break;
+            case Step::AllRead: exports.allReadFrom(holder, from); break;
         }
         EXPECT_EQ(step.exported, static_cast<bool>(exports.lookup(id))) << c.what << ", step " << i;
     }

@@ -18,49 +18,19 @@
 #include <tvhost/ipc/status.h>
 #include <tvhost/testing.h>
 
+#include "ipc_test_process.h"
 #include "ipc_test_protocol.h"
 #include "wire.h"
 
 using namespace tvhost::ipc;
 using ipctest::getInt;
+using ipctest::ints;
 using ipctest::putInt;
+using ipctest::ServerProcess;
 using tvhost::testing::waitFor;
 
 namespace {
 
-// A test server child process serving under a name of its own.
-class ServerProcess {
-  public:
-    explicit ServerProcess(const std::string& mode = "pool") {
-        static int sequence = 0;
-        mName = "testserver-" + std::to_string(getpid()) + "-" + std::to_string(++sequence);
-        start(mode);
-    }
-    ~ServerProcess() { kill(); }
-
-    void start(const std::string& mode) {
-        mPid = tvhost::testing::spawn("ipc_test_server", {mName, mode});
-        EXPECT_TRUE(waitFor([&] { return (mRemote = Process::self().wellKnown(mName)) != nullptr; }));
-    }
-    void kill() {
-        if (mPid > 0) tvhost::testing::killAndWait(mPid, SIGKILL);
-        mPid = -1;
-    }
-    const std::shared_ptr<Remote>& remote() const { return mRemote; }
-    const std::string& name() const { return mName; }
-    pid_t pid() const { return mPid; }
-
-  private:
-    std::string mName;
-    pid_t mPid = -1;
-    std::shared_ptr<Remote> mRemote;
-};
-
-Message ints(std::initializer_list<int32_t> values) {
-    Message m;
-    for (int32_t v : values) putInt(m, v);
-    return m;
-}
 
 int32_t call(const std::shared_ptr<Remote>& remote, uint32_t code, Message data, Message* reply) {
     return remote->transact(code, data, reply, 0);

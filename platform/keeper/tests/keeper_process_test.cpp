@@ -330,7 +330,10 @@ TEST_F(KeeperRun, StopEndsTheServicesInReverseOrderAndLeavesNothing) {
                         "b keeper_test_service log-term " + order + " b\n" +
                         "c keeper_test_service log-term " + order + " c\n",
                 {"a", "stubborn", "forker", "b", "c"});
-    ASSERT_TRUE(waitFor([&] { return !readFile(kid).empty(); }));
+    ASSERT_TRUE(waitFor([&] {
+        const std::string text = readFile(kid);
+        return !text.empty() && text.back() == '\n';
+    }));
     std::vector<pid_t> pids{pid_t(std::stoi(readFile(kid)))};
     for (const auto& [name, row] : statusRows()) {
         EXPECT_EQ(row.state, "running") << name;

@@ -1,8 +1,6 @@
 // The package's classes in one process: identity through proxy, stub and wrapper, casting,
 // registration of the factories, trace sections, the stub's once-only result callback and the
 // wrapper's oneway queue.
-#include <link.h>
-#include <libgen.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -21,6 +19,7 @@
 #include <hidl/HidlBinderSupport.h>
 #include <hidl/HidlTransportSupport.h>
 #include <hidl/Static.h>
+#include <hidl_package/test_helpers.h>
 #include <tvhost/testing.h>
 #include <vendor/zep/display/screencontrol/1.0/BnHwZepScreenControl.h>
 #include <vendor/zep/display/screencontrol/1.0/BpHwZepScreenControl.h>
@@ -126,20 +125,8 @@ TEST(Casting, OnlyObjectsOfTheInterfaceCast) {
     EXPECT_EQ(sp<IZepScreenControl>(IZepScreenControl::castFrom(sp<IBase>())), nullptr);
 }
 
-std::vector<std::string> loadedFileNames() {
-    std::vector<std::string> names;
-    dl_iterate_phdr(
-            [](struct dl_phdr_info* info, size_t, void* out) {
-                std::string path = info->dlpi_name ? info->dlpi_name : "";
-                static_cast<std::vector<std::string>*>(out)->push_back(basename(path.data()));
-                return 0;
-            },
-            &names);
-    return names;
-}
-
 TEST(Registration, TheFactoriesAreEnteredAndAStubLeavesTheMapWithItsLife) {
-    EXPECT_THAT(loadedFileNames(), ::testing::Contains("vendor.zep.display.screencontrol@1.0.so"));
+    EXPECT_THAT(hidl_package::testing::loadedFileNames(), ::testing::Contains("vendor.zep.display.screencontrol@1.0.so"));
     auto bnFactory = ::android::hardware::details::getBnConstructorMap().get(IZepScreenControl::descriptor);
     auto bsFactory = ::android::hardware::details::getBsConstructorMap().get(IZepScreenControl::descriptor);
     ASSERT_TRUE(static_cast<bool>(bnFactory));
@@ -336,30 +323,8 @@ TEST(Wrapper, TheOnewayQueueRefusesThe3001stPendingTaskAndTakesTasksAgainOnceDra
 }
 
 TEST(Wrapper, TheBaseOperationsRunInPassthroughSections) {
-    sp<FakeControl> impl = new FakeControl();
-    sp<IZepScreenControl> wrapper = new BsZepScreenControl(impl);
-    tvhost::trace::Capture capture(ATRACE_TAG_HAL);
-    wrapper->interfaceChain([](const hidl_vec<hidl_string>&) {});
-    wrapper->debug(hidl_handle(), {});
-    wrapper->interfaceDescriptor([](const hidl_string&) {});
-    wrapper->getHashChain([](const hidl_vec<IBase::Digest>&) {});
-    wrapper->linkToDeath(nullptr, 0);
-    wrapper->ping();
-    wrapper->getDebugInfo([](const DebugInfo&) {});
-    ASSERT_TRUE(wrapper->notifySyspropsChanged().isOk());
-    wrapper->unlinkToDeath(nullptr);
-    std::vector<std::string> names;
-    for (const char* method : {"interfaceChain", "debug", "interfaceDescriptor", "getHashChain",
-                               "linkToDeath", "ping", "getDebugInfo", "notifySyspropsChanged",
-                               "unlinkToDeath"}) {
-        names.push_back(std::string("HIDL::IZepScreenControl::") + method + "::passthrough");
-    }
-    EXPECT_EQ(capture.begun(), names);
-    ASSERT_TRUE(tvhost::testing::waitFor([&] {
-        size_t ends = 0;
-        for (const auto& event : capture.events()) ends += !event.begin;
-        return ends == names.size();
-    }));
+    hidl_package::testing::expectBaseOperationsInPassthroughSections(
+            new BsZepScreenControl(new FakeControl()), "IZepScreenControl");
 }
 
 }  // namespace

@@ -54,12 +54,15 @@ inline status_t readHeader(const Parcel& parcel, size_t* handle, const T** out) 
     return parcel.readBuffer(sizeof(T), handle, reinterpret_cast<const void**>(out));
 }
 
-struct String {
-    using Param = const hidl_string&;
-    using Held = const hidl_string*;
-    static status_t write(Parcel* parcel, const hidl_string& value) {
+// A header whose embedded parts the runtime writes and reads as children of its buffer, from
+// offset 0: a string's characters; a memory's handle and name.
+template <class T>
+struct WithChildren {
+    using Param = const T&;
+    using Held = const T*;
+    static status_t write(Parcel* parcel, const T& value) {
         size_t handle;
-        status_t err = parcel->writeBuffer(&value, sizeof(hidl_string), &handle);
+        status_t err = parcel->writeBuffer(&value, sizeof(T), &handle);
         if (err != ::android::OK) return err;
         return ::android::hardware::writeEmbeddedToParcel(value, parcel, handle, 0);
     }
@@ -69,8 +72,12 @@ struct String {
         if (err != ::android::OK) return err;
         return ::android::hardware::readEmbeddedFromParcel(**out, parcel, handle, 0);
     }
-    static const hidl_string& get(Held held) { return *held; }
+    static const T& get(Held held) { return *held; }
 };
+
+using String = WithChildren<hidl_string>;
+// Shared memory: the 40-byte header, its handle and name as children.
+using Memory = WithChildren<hidl_memory>;
 
 // The elements are a child of count x element size; a reader accepts a null child.
 template <class T>
@@ -128,25 +135,6 @@ struct StringVector {
         return err;
     }
     static const hidl_vec<hidl_string>& get(Held held) { return *held; }
-};
-
-// Shared memory: the 40-byte header, its handle and name as children.
-struct Memory {
-    using Param = const hidl_memory&;
-    using Held = const hidl_memory*;
-    static status_t write(Parcel* parcel, const hidl_memory& value) {
-        size_t handle;
-        status_t err = parcel->writeBuffer(&value, sizeof(hidl_memory), &handle);
-        if (err != ::android::OK) return err;
-        return ::android::hardware::writeEmbeddedToParcel(value, parcel, handle, 0);
-    }
-    static status_t read(const Parcel& parcel, Held* out) {
-        size_t handle;
-        status_t err = readHeader(parcel, &handle, out);
-        if (err != ::android::OK) return err;
-        return ::android::hardware::readEmbeddedFromParcel(**out, parcel, handle, 0);
-    }
-    static const hidl_memory& get(Held held) { return *held; }
 };
 
 // A top-level native handle: its descriptors are the writer's (borrowed until sent) and, on

@@ -1,9 +1,6 @@
 // The proxy, the stub and the passthrough wrapper of the package within one process: the proxy
 // transacts with a local binder, which runs the stub's or a fake's onTransact on the calling
 // thread, so the requests and replies are real parcels without a transport in between.
-#include <libgen.h>
-#include <link.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -15,6 +12,7 @@
 #include <cutils/trace.h>
 #include <cutils/trace_capture.h>
 #include <hidl/HidlBinderSupport.h>
+#include <hidl_package/test_helpers.h>
 #include <tvhost/testing.h>
 #include <hidl/Static.h>
 #include <vendor/quorvel/hardware/tvhalserver/1.0/BnHwTvhalServer.h>
@@ -469,32 +467,8 @@ TEST(PassthroughCallbacks, ACallbackThatCannotBeWrappedFailsTheCallUncalled) {
 
 TEST(PassthroughCallbacks, TheBaseOperationsRunInPassthroughSections) {
     sp<LocalCallback> callback = new LocalCallback();
-    sp<ITvhalCallback> wrapper = new BsTvhalCallback(callback);
-    tvhost::trace::Capture capture(ATRACE_TAG_HAL);
-    wrapper->interfaceChain([](const hidl_vec<hidl_string>&) {});
-    wrapper->debug(hidl_handle(), {});
-    wrapper->interfaceDescriptor([](const hidl_string&) {});
-    wrapper->getHashChain([](const hidl_vec<IBase::Digest>&) {});
-    wrapper->setHALInstrumentation();
-    wrapper->linkToDeath(nullptr, 0);
-    wrapper->ping();
-    wrapper->getDebugInfo([](const ::android::hidl::base::V1_0::DebugInfo&) {});
-    ASSERT_TRUE(wrapper->notifySyspropsChanged().isOk());
-    wrapper->unlinkToDeath(nullptr);
-    const char* const expected[] = {"interfaceChain", "debug", "interfaceDescriptor", "getHashChain",
-                                    "linkToDeath", "ping", "getDebugInfo",
-                                    "notifySyspropsChanged", "unlinkToDeath"};
-    std::vector<std::string> names;
-    for (const char* method : expected) {
-        names.push_back(std::string("HIDL::ITvhalCallback::") + method + "::passthrough");
-    }
-    EXPECT_EQ(capture.begun(), names);
-    // The queued notification ends its section on the queue's thread.
-    ASSERT_TRUE(tvhost::testing::waitFor([&] {
-        size_t ends = 0;
-        for (const auto& event : capture.events()) ends += !event.begin;
-        return ends == names.size();
-    }));
+    hidl_package::testing::expectBaseOperationsInPassthroughSections(new BsTvhalCallback(callback),
+                                                                     "ITvhalCallback");
 }
 
 TEST(FromBinder, ALocalBinderThatIsNoHidlStubGivesANewProxy) {
@@ -512,20 +486,8 @@ TEST(FromBinder, ALocalBinderThatIsNoHidlStubGivesANewProxy) {
     EXPECT_EQ((::android::hardware::fromBinder<ITvhalAudioCallback, BpHwTvhalAudioCallback, BnHwTvhalAudioCallback>(stub)), nullptr);
 }
 
-std::vector<std::string> loadedFileNames() {
-    std::vector<std::string> names;
-    dl_iterate_phdr(
-            [](struct dl_phdr_info* info, size_t, void* out) {
-                std::string path = info->dlpi_name ? info->dlpi_name : "";
-                static_cast<std::vector<std::string>*>(out)->push_back(basename(path.data()));
-                return 0;
-            },
-            &names);
-    return names;
-}
-
 TEST(Library, ItsFileIsThePackageNameWithoutPrefix) {
-    EXPECT_THAT(loadedFileNames(), ::testing::Contains("vendor.quorvel.hardware.tvhalserver@1.0.so"));
+    EXPECT_THAT(hidl_package::testing::loadedFileNames(), ::testing::Contains("vendor.quorvel.hardware.tvhalserver@1.0.so"));
 }
 
 }  // namespace

@@ -84,11 +84,15 @@ int32_t ProcessImpl::encode(const Message& message, const std::string& dest, wir
                 sendControl(remote->peer(), wire::FrameType::Acquire, remote->id(), 1, mEndpoint,
                             entry.token);
             } else {
-                // The owner counts the receiver's reference before the receiver can drop it.
+                // The owner counts the receiver's reference before the receiver can drop it;
+                // the receiver confirms it by the token, so that a message that never goes out
+                // (this process dies first) does not keep the node for ever.
                 entry.kind = static_cast<uint8_t>(wire::WireKind::ThirdNode);
+                entry.token = nextTransitToken();
                 name = remote->endpoint();
                 entry.nameLength = static_cast<uint8_t>(name.size());
-                sendControl(remote->peer(), wire::FrameType::Acquire, remote->id(), 1, dest);
+                sendControl(remote->peer(), wire::FrameType::Acquire, remote->id(), 1, dest,
+                            entry.token);
             }
         }
         putEntry(frame, entry, name);
@@ -142,7 +146,12 @@ int32_t ProcessImpl::decode(wire::Frame& frame, const std::string& sender, pid_t
                     object.kind = Object::Kind::Local;
                     object.local = std::move(node);
                 } else {
-                    object = Object::ofRemote(entry.offset, remoteFor(owner, entry.node, true));
+                    std::shared_ptr<RemoteNode> remote = remoteFor(owner, entry.node, true);
+                    if (entry.token != 0) {
+                        sendControl(remote->peer(), wire::FrameType::Confirm, entry.node, 1, "",
+                                    entry.token);
+                    }
+                    object = Object::ofRemote(entry.offset, std::move(remote));
                 }
                 break;
             }

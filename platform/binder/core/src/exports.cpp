@@ -14,9 +14,11 @@
 // Streams are read in no order relative to one another, so a holder's release may be read before
 // the credit a third process sent it; its balance is then below zero for a while and the entry
 // stays, kept by the balance of the sender of that credit. A holder's death is applied after all
-// it wrote to this process has been read (see ProcessImpl::peerDied), so the credits it sent for
-// others count before its own references go. Each change of a balance, and the erasing of an
-// entry no one holds any longer, happen under one lock: no reader sees a count between two steps.
+// it wrote to this process's control streams has been read (see ProcessImpl::peerDied), so the
+// credits it sent for others count before its own references go; what its messages still on their
+// way hold stays until they are read, or until nothing more can be read from it. Each change of
+// a balance, and the erasing of an entry no one holds any longer, happen under one lock: no
+// reader sees a count between two steps.
 #include "exports.h"
 
 namespace tvhost::ipc {
@@ -48,6 +50,60 @@ void Exports::credit(uint64_t id, Holder& holder, int64_t count) {
     adjust(id, found->second, &holder, count, &none);
 }
 
+void Exports::handedOn(uint64_t id, Holder& holder, const ProcessId& from, uint64_t token) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto found = mById.find(id);
+    if (found == mById.end() || holder.gone.load()) return;
+    auto record = mHandedOn.find({&holder, token});
+    if (record != mHandedOn.end()) {
+        mHandedOn.erase(record);  // confirmed already
+    } else {
+        mHandedOn[{&holder, token}] = HandOn{id, from, false};
+    }
+    std::vector<Node*> none;
+    adjust(id, found->second, &holder, 1, &none);
+}
+
+void Exports::confirmed(Holder& holder, uint64_t token) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (holder.gone.load()) return;
+    auto record = mHandedOn.find({&holder, token});
+    if (record == mHandedOn.end()) {
+        mHandedOn[{&holder, token}] = HandOn{0, {}, true};
+    } else if (!record->second.confirmedFirst) {
+        mHandedOn.erase(record);
+    }
+}
+
+void Exports::allReadFrom(Holder& holder, const ProcessId& from) {
+    std::vector<Node*> unpinned;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        auto record = mHandedOn.lower_bound({&holder, 0});
+        while (record != mHandedOn.end() && record->first.first == &holder) {
+            if (record->second.confirmedFirst || record->second.from != from) {
+                ++record;
+                continue;
+            }
+            // Credited for a message that never came.
+            auto found = mById.find(record->second.id);
+            if (found != mById.end()) adjust(found->first, found->second, &holder, -1, &unpinned);
+            record = mHandedOn.erase(record);
+        }
+    }
+    unpinAll(unpinned);
+}
+
+std::vector<std::string> Exports::unconfirmedFrom(const ProcessId& from) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    std::vector<std::string> holders;
+    for (const auto& [key, record] : mHandedOn) {
+        if (record.confirmedFirst || record.from != from) continue;
+        if (holders.empty() || holders.back() != key.first->endpoint) holders.push_back(key.first->endpoint);
+    }
+    return holders;
+}
+
 void Exports::release(uint64_t id, Holder& holder, int64_t count) {
     std::vector<Node*> unpinned;
     {
@@ -64,18 +120,44 @@ void Exports::holderDied(Holder& holder) {
     {
         std::lock_guard<std::mutex> lock(mMutex);
         holder.gone = true;
-        for (auto it = mById.begin(); it != mById.end();) {
-            auto current = it++;  // adjust may erase it
-            auto balance = current->second.balance.find(&holder);
-            if (balance == current->second.balance.end()) continue;
-            adjust(current->first, current->second, &holder, -balance->second, &unpinned);
-        }
-        auto from = mTransits.lower_bound({&holder, 0});
-        auto to = from;
-        while (to != mTransits.end() && to->first.first == &holder) ++to;
-        mTransits.erase(from, to);
+        settle(holder, true, &unpinned);
     }
     unpinAll(unpinned);
+}
+
+void Exports::holderFinished(Holder& holder) {
+    std::vector<Node*> unpinned;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        holder.gone = true;
+        settle(holder, false, &unpinned);
+    }
+    unpinAll(unpinned);
+}
+
+void Exports::settle(Holder& holder, bool keep, std::vector<Node*>* unpinned) {
+    auto handedOn = mHandedOn.lower_bound({&holder, 0});
+    while (handedOn != mHandedOn.end() && handedOn->first.first == &holder) handedOn = mHandedOn.erase(handedOn);
+    std::map<uint64_t, int64_t> inFlight;
+    auto from = mTransits.lower_bound({&holder, 0});
+    while (from != mTransits.end() && from->first.first == &holder) {
+        if (keep && from->second.side == Side::Announced) {
+            ++inFlight[from->second.id];
+            ++from;
+        } else {
+            from = mTransits.erase(from);
+        }
+    }
+    std::map<uint64_t, int64_t> delta;  // what takes each balance to what its messages hold
+    for (auto& [id, entry] : mById) {
+        auto balance = entry.balance.find(&holder);
+        if (balance != entry.balance.end()) delta[id] = -balance->second;
+    }
+    for (auto& [id, count] : inFlight) delta[id] += count;
+    for (auto& [id, change] : delta) {
+        auto found = mById.find(id);
+        if (found != mById.end() && change != 0) adjust(id, found->second, &holder, change, unpinned);
+    }
 }
 
 void Exports::transitAnnounced(uint64_t id, Holder& holder, uint64_t token) {
@@ -83,12 +165,12 @@ void Exports::transitAnnounced(uint64_t id, Holder& holder, uint64_t token) {
     if (holder.gone.load()) return;
     auto transit = mTransits.find({&holder, token});
     if (transit != mTransits.end()) {
-        if (transit->second == Transit::Arrived) mTransits.erase(transit);  // read already
+        if (transit->second.side == Side::Arrived) mTransits.erase(transit);  // read already
         return;
     }
     auto found = mById.find(id);
     if (found == mById.end()) return;  // the message will find no node
-    mTransits[{&holder, token}] = Transit::Announced;
+    mTransits[{&holder, token}] = Transit{Side::Announced, id};
     std::vector<Node*> none;
     adjust(id, found->second, &holder, 1, &none);
 }
@@ -97,15 +179,17 @@ void Exports::transitArrived(uint64_t id, Holder& holder, uint64_t token) {
     std::vector<Node*> unpinned;
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        if (holder.gone.load()) return;
         auto found = mById.find(id);
         auto transit = mTransits.find({&holder, token});
         if (transit == mTransits.end()) {
             // The Acquire is still on its way; it will find this and count nothing.
-            if (found != mById.end()) mTransits[{&holder, token}] = Transit::Arrived;
+            if (found != mById.end() && !holder.gone.load()) {
+                mTransits[{&holder, token}] = Transit{Side::Arrived, id};
+            }
             return;
         }
-        if (transit->second != Transit::Announced) return;  // a token read twice
+        // A dead holder's message still lets go of what its Acquire counted.
+        if (transit->second.side != Side::Announced || transit->second.id != id) return;
         mTransits.erase(transit);
         if (found != mById.end()) adjust(id, found->second, &holder, -1, &unpinned);
     }

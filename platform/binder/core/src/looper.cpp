@@ -58,6 +58,17 @@ std::shared_ptr<Connection> ProcessImpl::routeTo(const std::shared_ptr<Peer>& pe
 int32_t ProcessImpl::call(const std::shared_ptr<Peer>& peer, uint64_t node, uint32_t code,
                           Message& data, Message* reply, uint32_t flags) {
     ensureStarted();
+    // A reply a dead peer wrote is still read: until then, its death is not over here.
+    struct Calling {
+        ProcessImpl& process;
+        const std::shared_ptr<Peer>& peer;
+        explicit Calling(ProcessImpl& p, const std::shared_ptr<Peer>& to) : process(p), peer(to) {
+            ++peer->calling;
+        }
+        ~Calling() {
+            if (--peer->calling == 0 && peer->dead) process.finishIfRead(peer);
+        }
+    } calling(*this, peer);
     const bool oneway = (flags & kFlagOneway) != 0;
     bool stacked = false;
     std::shared_ptr<Connection> connection = routeTo(peer, oneway, &stacked);
@@ -177,7 +188,8 @@ void ProcessImpl::closeCallConnection(const std::shared_ptr<Connection>& connect
         epoll_ctl(mLoopEpoll.get(), EPOLL_CTL_DEL, connection->fd.get(), nullptr);
         mCallConnections.erase(connection->fd.get());
     }
-    mOneway.closed({connection->peer, connection->pid});
+    const ProcessId sender{connection->peer, connection->pid};
+    if (mOneway.closed(sender)) senderFinished(sender);
 }
 
 void ProcessImpl::serveLoop() {

@@ -18,38 +18,37 @@ void OnewayOrder::opened(const Sender& sender) {
     ++mSenders[sender].connections;
 }
 
-void OnewayOrder::closed(const Sender& sender) {
+bool OnewayOrder::closed(const Sender& sender) {
+    return update(sender, [](From& from) {
+        if (from.connections > 0) --from.connections;
+    });
+}
+
+bool OnewayOrder::senderGone(const Sender& sender) {
+    return update(sender, [](From& from) { from.gone = true; });
+}
+
+bool OnewayOrder::update(const Sender& sender, const std::function<void(From&)>& change) {
     std::vector<OnewayCall> due;
     std::vector<OnewayCall> mine;
+    bool done;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         auto from = mSenders.find(sender);
-        if (from == mSenders.end()) return;
-        if (from->second.connections > 0) --from->second.connections;
-        forgetIfDone(from, &due);
+        if (from == mSenders.end()) return true;  // nothing of it is kept: nothing is to come
+        change(from->second);
+        done = forgetIfDone(from, &due);
         enqueue(due, &mine);
     }
     runAll(mine);
+    return done;
 }
 
-void OnewayOrder::senderGone(const Sender& sender) {
-    std::vector<OnewayCall> due;
-    std::vector<OnewayCall> mine;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        auto from = mSenders.find(sender);
-        if (from == mSenders.end()) return;
-        from->second.gone = true;
-        forgetIfDone(from, &due);
-        enqueue(due, &mine);
-    }
-    runAll(mine);
-}
-
-void OnewayOrder::forgetIfDone(std::map<Sender, From>::iterator from, std::vector<OnewayCall>* due) {
-    if (!from->second.gone || from->second.connections > 0) return;
+bool OnewayOrder::forgetIfDone(std::map<Sender, From>::iterator from, std::vector<OnewayCall>* due) {
+    if (!from->second.gone || from->second.connections > 0) return false;
     for (auto& [sequence, call] : from->second.waiting) due->push_back(std::move(call));
     mSenders.erase(from);
+    return true;
 }
 
 void OnewayOrder::arrived(const Sender& sender, uint64_t sequence, OnewayCall call) {

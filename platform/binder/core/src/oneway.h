@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -14,6 +15,8 @@
 
 #include <tvhost/ipc/message.h>
 #include <tvhost/ipc/process.h>
+
+#include "exports.h"
 
 namespace tvhost::ipc {
 
@@ -27,14 +30,15 @@ struct OnewayCall {
 
 class OnewayOrder {
   public:
-    // A sender process: its endpoint and pid.
-    using Sender = std::pair<std::string, pid_t>;
+    using Sender = ProcessId;
 
     // A call connection of the sender was opened, or closed after its last frame was read.
+    // True when nothing more can come from the sender: it has died and its connections are
+    // closed (calls that waited for a frame that never came have been run).
     void opened(const Sender& sender);
-    void closed(const Sender& sender);
-    // The sender has died: once its last connection is closed, no call of it is still to come.
-    void senderGone(const Sender& sender);
+    bool closed(const Sender& sender);
+    // The sender has died; true as for `closed`.
+    bool senderGone(const Sender& sender);
 
     // Takes the call numbered `sequence` by `sender` (0: not numbered, due at once) and runs on
     // this thread what is due now and free to run: this call and those of its sender that waited
@@ -51,7 +55,9 @@ class OnewayOrder {
     };
     // Forgets a sender of whom nothing more can come; calls that still wait for a frame that
     // will never be read are run in their order.
-    void forgetIfDone(std::map<Sender, From>::iterator from, std::vector<OnewayCall>* due);
+    bool forgetIfDone(std::map<Sender, From>::iterator from, std::vector<OnewayCall>* due);
+    // Applies `change` to what is kept of the sender, then forgets it if nothing more can come.
+    bool update(const Sender& sender, const std::function<void(From&)>& change);
     // Queues calls to their nodes; those whose node was idle go to `mine`, to run on this thread.
     void enqueue(std::vector<OnewayCall>& due, std::vector<OnewayCall>* mine);
     void runAll(std::vector<OnewayCall>& mine);

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <random>
 
-#include <poll.h>
 #include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -197,12 +196,20 @@ void ProcessImpl::onHello(int fd) {
         auto found = mWatches.find(fd);
         if (found == mWatches.end()) return;
         connection = std::static_pointer_cast<Connection>(found->second.owner);
-        unwatch(fd);
     }
+    // Read without waiting for it to begin (the event may be stale), and nothing beyond it: the
+    // connection changes hands after.
     wire::Frame hello;
-    if (wire::readFrame(fd, &hello) != wire::ReadResult::Ok ||
+    wire::FrameReader exact(false);
+    wire::ReadResult result = exact.read(fd, &hello, false);
+    if (result == wire::ReadResult::Pending) return;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        unwatch(fd);  // the connection lives on in `connection`, or closes when dropped
+    }
+    if (result != wire::ReadResult::Ok ||
         hello.header.type != static_cast<uint8_t>(wire::FrameType::Hello) || !hello.fds.empty()) {
-        return;  // dropping the connection closes it
+        return;
     }
     std::string name(hello.data.begin(), hello.data.end());
     if (!wire::validEndpointName(name) ||
@@ -213,7 +220,16 @@ void ProcessImpl::onHello(int fd) {
     connection->peer = name;
     auto kind = static_cast<wire::ConnectionKind>(hello.header.code);
     if (kind == wire::ConnectionKind::Call) {
+        // Every caller is watched, so that its death is seen and what it sent is let go of.
+        std::shared_ptr<Peer> caller = ensurePeer(name);
+        const ProcessId sender{name, connection->pid};
+        if (caller->dead) {
+            std::lock_guard<std::mutex> lock(mMutex);
+            caller->pid = connection->pid;
+            mDeadPeers.emplace(sender, caller);
+        }
         addCallConnection(connection);
+        if (caller->dead && mOneway.senderGone(sender)) senderFinished(sender);
     } else if (kind == wire::ConnectionKind::Control) {
         std::lock_guard<std::mutex> lock(mMutex);
         watch(fd, kControlIn, connection);
@@ -232,21 +248,18 @@ void ProcessImpl::onControlFrame(int fd) {
 }
 
 void ProcessImpl::readControl(int fd, const std::shared_ptr<Connection>& connection, bool all) {
-    // Without `all`, the socket is read once (the monitor comes back while more is there), and
-    // every frame that read brought is applied before the next event.
-    bool wait = !all;
+    // Never waits for a frame to begin: an event may be stale, its frames read already by a
+    // peer's death. Without `all`, the socket is read once (the monitor comes back while more is
+    // there), and every frame that read brought is applied before the next event.
     do {
         wire::Frame frame;
-        wire::ReadResult result = connection->reader.read(fd, &frame, wait);
-        wait = false;
+        wire::ReadResult result = connection->reader.read(fd, &frame, false);
         if (result == wire::ReadResult::Pending) return;
         if (result != wire::ReadResult::Ok || !frame.fds.empty()) {
             {
                 std::lock_guard<std::mutex> lock(mMutex);
                 unwatch(fd);
             }
-            // The peer closes its control connection only when it dies.
-            mOneway.senderGone({connection->peer, connection->pid});
             return;
         }
         applyControl(*connection, frame);
@@ -269,22 +282,57 @@ void ProcessImpl::applyControl(const Connection& connection, wire::Frame& frame)
         // Handed on by the sender to a third process: watch the new holder, so that its
         // references go when it dies.
         std::shared_ptr<Peer> holder = ensurePeer(named);
-        mExports.credit(frame.header.node, *holder, frame.header.code);
+        if (frame.header.token == 0) {
+            mExports.credit(frame.header.node, *holder, frame.header.code);
+        } else {
+            mExports.handedOn(frame.header.node, *holder, {connection.peer, connection.pid},
+                              frame.header.token);
+        }
+    } else if (type == wire::FrameType::Confirm) {
+        std::shared_ptr<Holder> holder = holderOf(connection.peer, connection.pid);
+        if (holder != nullptr) mExports.confirmed(*holder, frame.header.token);
+    } else if (type == wire::FrameType::Pending || type == wire::FrameType::Finished) {
+        ProcessId about{std::string(frame.data.begin(), frame.data.end()),
+                        static_cast<pid_t>(frame.header.code)};
+        if (!wire::validEndpointName(about.first)) return;
+        if (type == wire::FrameType::Pending) {
+            askedAbout(about, connection.peer);
+        } else if (std::shared_ptr<Holder> holder = holderOf(connection.peer, connection.pid)) {
+            mExports.allReadFrom(*holder, about);
+        }
     }
+}
+
+void ProcessImpl::askedAbout(const ProcessId& sender, const std::string& asker) {
+    // A connection of the dead sender may still wait to be taken in.
+    takeInConnections();
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        auto live = mPeers.find(sender.first);
+        bool reading = mDeadPeers.count(sender) > 0 ||
+                       (live != mPeers.end() && live->second->pid == sender.second);
+        if (reading) {
+            mAskers[sender].insert(asker);
+            return;
+        }
+    }
+    sendControl(ensurePeer(asker), wire::FrameType::Finished, 0,
+                static_cast<uint32_t>(sender.second), sender.first);
 }
 
 std::shared_ptr<Peer> ProcessImpl::ensurePeer(const std::string& endpoint) {
     ensureStarted();
     std::lock_guard<std::mutex> lock(mMutex);
     auto found = mPeers.find(endpoint);
-    if (found != mPeers.end() && !found->second->gone) return found->second;
+    if (found != mPeers.end() && !found->second->dead) return found->second;
     auto peer = std::make_shared<Peer>();
     peer->endpoint = endpoint;
     int fd = wire::connectEndpoint(endpoint);
     if (fd < 0 || !wire::peerCredentials(fd, &peer->pid, &peer->uid) ||
         !wire::sendHello(fd, wire::ConnectionKind::Control, mEndpoint)) {
         if (fd >= 0) ::close(fd);
-        peer->gone = true;
+        peer->dead = true;
+        peer->gone = true;  // never watched: nothing may be counted for it
         return peer;
     }
     peer->control.reset(fd);
@@ -296,7 +344,7 @@ std::shared_ptr<Peer> ProcessImpl::ensurePeer(const std::string& endpoint) {
 void ProcessImpl::sendControl(const std::shared_ptr<Peer>& peer, wire::FrameType type,
                               uint64_t node, uint32_t count, const std::string& holder,
                               uint64_t token) {
-    if (peer->gone || count == 0) return;
+    if (peer->dead || count == 0) return;
     wire::Frame frame;
     frame.header.type = static_cast<uint8_t>(type);
     frame.header.node = node;
@@ -308,21 +356,30 @@ void ProcessImpl::sendControl(const std::shared_ptr<Peer>& peer, wire::FrameType
 }
 
 std::shared_ptr<Holder> ProcessImpl::holderOf(const std::string& endpoint, pid_t pid) {
-    std::lock_guard<std::mutex> lock(mMutex);
     if (endpoint == mEndpoint) return mSelf;
-    auto found = mPeers.find(endpoint);
-    if (found == mPeers.end() || found->second->gone || found->second->pid != pid) return nullptr;
-    return found->second;
+    {
+        // Frames a peer wrote before it died are still read, and still its own.
+        std::lock_guard<std::mutex> lock(mMutex);
+        auto dead = mDeadPeers.find({endpoint, pid});
+        if (dead != mDeadPeers.end()) return dead->second;
+    }
+    // Watched from its first frame on, so that a release read before the credit it answers
+    // still counts, and its death is seen.
+    std::shared_ptr<Peer> peer = ensurePeer(endpoint);
+    if (peer->dead || peer->pid != pid) return nullptr;
+    return peer;
 }
 
 void ProcessImpl::peerDied(const std::shared_ptr<Peer>& peer) {
     // Remotes are released outside the lock: their destructor takes it.
     std::vector<std::shared_ptr<RemoteNode>> remotes;
+    const ProcessId sender{peer->endpoint, peer->pid};
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        if (peer->gone.exchange(true)) return;
+        if (peer->dead.exchange(true)) return;
         auto found = mPeers.find(peer->endpoint);
         if (found != mPeers.end() && found->second == peer) mPeers.erase(found);
+        mDeadPeers[sender] = peer;
         unwatch(peer->control.get());
         for (auto& [key, weak] : mRemotes) {
             if (key.first == peer->endpoint) remotes.push_back(weak.lock());
@@ -332,10 +389,16 @@ void ProcessImpl::peerDied(const std::shared_ptr<Peer>& peer) {
         std::lock_guard<std::mutex> lock(peer->writeMutex);
         peer->control.reset();
     }
-    // The credits it sent for references it handed on count before its own go.
+    // The credits it sent for references it handed on count before its own go; its messages
+    // still on their way keep their nodes until read.
     drainFrom(peer->endpoint);
     mExports.holderDied(*peer);
-    mOneway.senderGone({peer->endpoint, peer->pid});
+    // Those it handed nodes on to tell when they have read all it sent them.
+    for (const std::string& holder : mExports.unconfirmedFrom(sender)) {
+        sendControl(ensurePeer(holder), wire::FrameType::Pending, 0,
+                    static_cast<uint32_t>(sender.second), sender.first);
+    }
+    if (mOneway.senderGone(sender)) senderFinished(sender);
     std::vector<std::function<void()>> notices;
     for (auto& remote : remotes) {
         if (remote != nullptr && remote->peer() == peer) remote->died(&notices);
@@ -344,9 +407,44 @@ void ProcessImpl::peerDied(const std::shared_ptr<Peer>& peer) {
     deliverDeaths(std::move(notices));
 }
 
-void ProcessImpl::drainFrom(const std::string& endpoint) {
-    // Whatever a process wrote before it died is in this process's sockets by now: connections
-    // still waiting to be accepted, their hellos, and the frames on its control connections.
+void ProcessImpl::senderFinished(const ProcessId& sender) {
+    std::shared_ptr<Peer> peer;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        auto dead = mDeadPeers.find(sender);
+        if (dead == mDeadPeers.end()) return;
+        dead->second->incomingDone = true;
+        peer = dead->second;
+    }
+    finishIfRead(peer);
+}
+
+void ProcessImpl::finishIfRead(const std::shared_ptr<Peer>& peer) {
+    const ProcessId sender{peer->endpoint, peer->pid};
+    std::set<std::string> askers;
+    {
+        // Its replies to calls still waiting are yet to be read.
+        std::lock_guard<std::mutex> lock(mMutex);
+        auto dead = mDeadPeers.find(sender);
+        if (dead == mDeadPeers.end() || dead->second != peer || !peer->incomingDone ||
+            peer->calling.load() > 0) {
+            return;
+        }
+        mDeadPeers.erase(dead);
+        auto asked = mAskers.find(sender);
+        if (asked != mAskers.end()) {
+            askers.swap(asked->second);
+            mAskers.erase(asked);
+        }
+    }
+    mExports.holderFinished(*peer);
+    for (const std::string& asker : askers) {
+        sendControl(ensurePeer(asker), wire::FrameType::Finished, 0,
+                    static_cast<uint32_t>(sender.second), sender.first);
+    }
+}
+
+void ProcessImpl::takeInConnections() {
     onAccepted();
     std::vector<int> pending;
     {
@@ -355,10 +453,13 @@ void ProcessImpl::drainFrom(const std::string& endpoint) {
             if (watched.kind == kPending) pending.push_back(fd);
         }
     }
-    for (int fd : pending) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 0) == 1) onHello(fd);
-    }
+    for (int fd : pending) onHello(fd);
+}
+
+void ProcessImpl::drainFrom(const std::string& endpoint) {
+    // Whatever a process wrote before it died is in this process's sockets by now: connections
+    // still waiting to be accepted, their hellos, and the frames on its control connections.
+    takeInConnections();
     std::vector<std::pair<int, std::shared_ptr<Connection>>> streams;
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -387,7 +488,7 @@ std::shared_ptr<RemoteNode> ProcessImpl::remoteFor(const std::string& endpoint, 
         }
     }
     if (counted) remote->addAcquired();
-    if (peer->gone) {
+    if (peer->dead) {
         std::vector<std::function<void()>> none;
         remote->died(&none);
     }

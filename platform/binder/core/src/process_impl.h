@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,9 +33,10 @@ struct Connection {
 };
 
 // What this process knows of another one. Its own control connection to the peer is watched for
-// hang-up, which is how the peer's death is noticed; `gone` is set then. Every reference the
-// peer holds to a node of this process is counted for this object.
+// hang-up, which is how the peer's death is noticed (`dead`). Every reference the peer holds to a
+// node of this process is counted for this object.
 struct Peer : Holder {
+    std::atomic<bool> dead{false};
     UniqueFd control;
     std::mutex writeMutex;
     pid_t pid = 0;
@@ -42,6 +44,10 @@ struct Peer : Holder {
     // Oneway calls to the peer are numbered from 1 under this lock, each with its write.
     std::mutex onewayMutex;
     uint64_t onewaySent = 0;
+    // Once dead: all it sent on its connections to this process has been read (under the
+    // process's lock), and the calls to it that still wait for their replies.
+    bool incomingDone = false;
+    std::atomic<int> calling{0};
 };
 
 class RemoteNode;
@@ -62,8 +68,9 @@ class ProcessImpl : public Process {
     // process.cpp
     void ensureStarted();
     std::shared_ptr<Peer> ensurePeer(const std::string& endpoint);
-    // Who counts for references held by the process at `endpoint`: this process's own holder,
-    // or the live peer of that pid; null when there is none (nothing is counted for it).
+    // Who counts for references held by the process at `endpoint` of `pid`: this process's own
+    // holder, or the peer under that name when it is that process and alive; else null (nothing
+    // is counted for it).
     std::shared_ptr<Holder> holderOf(const std::string& endpoint, pid_t pid);
     void sendControl(const std::shared_ptr<Peer>& peer, wire::FrameType type, uint64_t node,
                      uint32_t count, const std::string& holder, uint64_t token = 0);
@@ -93,6 +100,14 @@ class ProcessImpl : public Process {
     void peerDied(const std::shared_ptr<Peer>& peer);
     // Reads everything a dead peer wrote to this process before it died.
     void drainFrom(const std::string& endpoint);
+    // Nothing more comes on the connections of a dead sender; once the replies of calls to it
+    // are read too, what its messages still held goes and those who asked are told.
+    void senderFinished(const ProcessId& sender);
+    void finishIfRead(const std::shared_ptr<Peer>& peer);
+    // Accepts waiting connections and reads the hellos that have come.
+    void takeInConnections();
+    // `asker` wants to know when all the dead `sender` sent here has been read.
+    void askedAbout(const ProcessId& sender, const std::string& asker);
     void watch(int fd, int kind, std::shared_ptr<void> owner);
     void unwatch(int fd);
     std::shared_ptr<RemoteNode> remoteFor(const std::string& endpoint, uint64_t id, bool counted);
@@ -122,6 +137,10 @@ class ProcessImpl : public Process {
     std::map<int, Watch> mWatches;
     std::map<std::string, std::shared_ptr<Peer>> mPeers;
     std::map<std::pair<std::string, uint64_t>, std::weak_ptr<RemoteNode>> mRemotes;
+    // Dead peers whose frames may still be read, by endpoint and pid, and who waits to hear
+    // that they have been.
+    std::map<ProcessId, std::shared_ptr<Peer>> mDeadPeers;
+    std::map<ProcessId, std::set<std::string>> mAskers;
     Exports mExports;
     std::shared_ptr<Holder> mSelf = std::make_shared<Holder>();  // loopback references
     OnewayOrder mOneway;

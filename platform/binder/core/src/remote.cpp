@@ -19,13 +19,13 @@ int32_t RemoteNode::transact(uint32_t code, Message& data, Message* reply, uint3
 
 bool RemoteNode::isAlive() const {
     std::lock_guard<std::mutex> lock(mMutex);
-    return !mDied && !mPeer->gone;
+    return !mDied && !mPeer->dead;
 }
 
 int32_t RemoteNode::linkToDeath(const std::shared_ptr<DeathRecipient>& recipient) {
     if (recipient == nullptr) return kBadValue;
     std::lock_guard<std::mutex> lock(mMutex);
-    if (mDied || mPeer->gone) return kDeadObject;
+    if (mDied || mPeer->dead) return kDeadObject;
     mRecipients.push_back(recipient);
     return kOk;
 }

@@ -21,6 +21,10 @@ enum class FrameType : uint8_t {
     Reply = 3,        // status, payload, objects
     Acquire = 4,      // node gains `code` references held by the endpoint in the payload
     Release = 5,      // node loses `code` references held by the sender
+    Confirm = 6,      // the sender got the node handed on to it in the message of `token`
+    Pending = 7,      // the process in the payload (pid `code`) died having handed nodes on to
+                      // the receiver that it has not confirmed: tell when all it sent is read
+    Finished = 8,     // all that process sent has been read by the sender
 };
 
 enum class ConnectionKind : uint32_t { Call = 1, Control = 2 };
@@ -56,7 +60,7 @@ struct TableEntry {
     uint8_t nameLength;
     uint16_t reserved;
     uint64_t node;
-    uint64_t token;  // ReceiverNode: the reference the sender had counted for this message
+    uint64_t token;  // ReceiverNode, ThirdNode: the reference the sender had counted for it
 };
 
 constexpr size_t kMaxEndpointName = 64;
