@@ -11,6 +11,7 @@
 #include <vokarpc/pcm_client.h>
 #include <vokarpc/qvl_mem.h>
 
+#include "client_stream.h"
 #include "conventions.h"
 #include "flows.h"
 #include "optparse.h"
@@ -18,26 +19,12 @@
 
 namespace {
 
-constexpr unsigned int kCard = 0;
-constexpr uint32_t kFormatOfIndex[3] = {PCM_CLIENT_FORMAT_S32_LE, PCM_CLIENT_FORMAT_S16_LE, PCM_CLIENT_FORMAT_S24_3LE};
 constexpr int kMaxChannels = 8;
 constexpr int kMaxRate = 192000;
 constexpr int kMaxDevice = 10;
 const char kIntervalFileName[] = "/data/loopback%d.wav";
 
 volatile sig_atomic_t gCapturing = 0;
-
-struct Capture {
-    pcm_client_config* config = nullptr;
-    pcm_client* stream = nullptr;
-    QVL_MEM_HANDLE block = nullptr;
-    void* address = nullptr;
-    ~Capture() {
-        if (block != nullptr) QVL_MEM_Free(block);
-        if (stream != nullptr) pcm_client_close(stream);
-        free(config);
-    }
-};
 
 const char kTinycapUsage[] =
     "Usage: %s {file.wav | --} [-d device] [-c channels] [-r rate] [-b bits] [-p period_size] [-n n_periods] "
@@ -109,28 +96,14 @@ int pcm_capture_test(int n, char** args) {
             return -1;
         }
     }
-    Capture c;
-    c.config = static_cast<pcm_client_config*>(malloc(sizeof(pcm_client_config)));
-    if (c.config == nullptr) {
-        VK_FAIL("malloc failed");
+    ClientStream c;
+    if (!c.configure({uint32_t(channels), uint32_t(rate), period, 4, kFormatOfIndex[format], 1024, 2048, 2048}, __func__,
+                     __LINE__) ||
+        !c.open(unsigned(device), flags, __func__, __LINE__) || !c.allocateBlock(period, __func__, __LINE__)) {
         fclose(file);
         return -1;
     }
-    *c.config = pcm_client_config{uint32_t(channels), uint32_t(rate), period, 4, kFormatOfIndex[format], 1024, 2048, 2048};
-    c.stream = pcm_client_open(kCard, unsigned(device), flags, c.config);
-    if (c.stream == nullptr) {
-        VK_FAIL("pcm_client_open failed");
-        fclose(file);
-        return -1;
-    }
-    c.block = QVL_MEM_Allocate(pcm_client_frame_to_bytes(c.stream, period));
-    c.address = QVL_MEM_GetVirtAddr(c.block);
-    if (c.address == nullptr) {
-        VK_FAIL("QVL_MEM_GetVirtAddr failed");
-        fclose(file);
-        return -1;
-    }
-    const uint32_t address = QVL_MEM_GetPhyAddr(c.block);
+    const uint32_t address = c.dspAddress();
     const uint64_t total = uint64_t(seconds > 0 ? seconds : 0) * uint64_t(rate);
     uint64_t captured = 0;
     int failed = 0;
@@ -202,27 +175,15 @@ uint64_t capture_sample(FILE** out, const TinycapOptions& o, uint32_t code) {
     printf("period_size:%d\n", o.periodSize);
     printf("period_count:%d\n", o.periodCount);
     const unsigned int bits = unsigned(pcm_format_to_bits(int(code)));
-    Capture c;
-    c.config = static_cast<pcm_client_config*>(malloc(sizeof(pcm_client_config)));
-    if (c.config == nullptr) {
-        VK_FAIL("malloc failed");
-        return 0;
-    }
-    *c.config = pcm_client_config{o.channels, o.rate, o.periodSize, o.periodCount, code,
-                                  o.periodSize * o.periodCount / 2, 0, 0};
+    // The failure lines name this function, as tinycap's own did.
+    ClientStream c;
     const unsigned int flags = o.flag == 1 ? PCM_CLIENT_IN | PCM_CLIENT_NONBLOCK : PCM_CLIENT_IN;
-    c.stream = pcm_client_open(kCard, o.device, flags, c.config);
-    if (c.stream == nullptr) {
-        VK_FAIL("pcm_client_open failed");
+    if (!c.configure({o.channels, o.rate, o.periodSize, o.periodCount, code, o.periodSize * o.periodCount / 2, 0, 0},
+                     __func__, __LINE__) ||
+        !c.open(o.device, flags, __func__, __LINE__) || !c.allocateBlock(o.periodSize, __func__, __LINE__)) {
         return 0;
     }
-    c.block = QVL_MEM_Allocate(pcm_client_frame_to_bytes(c.stream, o.periodSize));
-    c.address = QVL_MEM_GetVirtAddr(c.block);
-    if (c.address == nullptr) {
-        VK_FAIL("QVL_MEM_GetVirtAddr failed");
-        return 0;
-    }
-    const uint32_t address = QVL_MEM_GetPhyAddr(c.block);
+    const uint32_t address = c.dspAddress();
     const bool intervals = o.fileSeconds != 0;
     IntervalFile current{*out, 0};
     if (intervals) *out = nullptr;

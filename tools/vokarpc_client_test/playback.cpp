@@ -10,63 +10,29 @@
 #include <vokarpc/qvl_mem.h>
 
 #include "builtin_clip.h"
+#include "client_stream.h"
 #include "conventions.h"
 #include "flows.h"
 #include "wav_header.h"
 
 namespace {
 
-constexpr unsigned int kCard = 0;
 constexpr uint32_t kBuildinPeriod = 1728;
 constexpr uint32_t kFilePeriod = 1024;
-// Format codes of the command line's format index 0, 1 and 2.
-constexpr uint32_t kFormatOfIndex[3] = {PCM_CLIENT_FORMAT_S32_LE, PCM_CLIENT_FORMAT_S16_LE, PCM_CLIENT_FORMAT_S24_3LE};
 
 volatile sig_atomic_t gPlaybackStopped = 0;
 
-// A stream, its configuration and its block, released in the right order whatever was obtained.
-struct Playback {
-    pcm_client_config* config = nullptr;
-    pcm_client* stream = nullptr;
-    QVL_MEM_HANDLE block = nullptr;
-    void* address = nullptr;
+struct Playback : ClientStream {
     FILE* file = nullptr;
-
     ~Playback() {
-        if (block != nullptr) QVL_MEM_Free(block);
-        if (stream != nullptr) pcm_client_close(stream);
-        free(config);
         if (file != nullptr) fclose(file);
     }
 };
 
-pcm_client_config* newConfig(uint32_t channels, uint32_t rate, uint32_t period, uint32_t count, uint32_t format,
-                             uint32_t start, uint32_t stop, uint32_t silence) {
-    auto* config = static_cast<pcm_client_config*>(malloc(sizeof(pcm_client_config)));
-    if (config != nullptr) *config = pcm_client_config{channels, rate, period, count, format, start, stop, silence};
-    return config;
-}
-
-// Opens the stream on `device` and a block of `frames` frames; false with the failure line.
-bool openPlayback(Playback* p, unsigned int device, uint32_t frames) {
-    p->stream = pcm_client_open(kCard, device, PCM_CLIENT_OUT, p->config);
-    if (p->stream == nullptr) {
-        VK_FAIL("pcm_client_open failed");
-        return false;
-    }
-    p->block = QVL_MEM_Allocate(pcm_client_frame_to_bytes(p->stream, frames));
-    p->address = QVL_MEM_GetVirtAddr(p->block);
-    if (p->address == nullptr) {
-        VK_FAIL("QVL_MEM_GetVirtAddr failed");
-        return false;
-    }
-    return true;
-}
-
 // Plays from the file's position: up to `blockBytes` at a time, at most `limit` bytes in all,
 // until the end of the file or the stop flag. 0, or -1 when the file cannot be read.
 int playFromFile(Playback* p, uint32_t blockBytes, uint64_t limit, bool stopOnWriteError) {
-    const uint32_t address = QVL_MEM_GetPhyAddr(p->block);
+    const uint32_t address = p->dspAddress();
     while (limit > 0 && !gPlaybackStopped) {
         const size_t want = limit < blockBytes ? size_t(limit) : blockBytes;
         const size_t got = fread(p->address, 1, want, p->file);
@@ -90,16 +56,14 @@ int playFromFile(Playback* p, uint32_t blockBytes, uint64_t limit, bool stopOnWr
 
 int pcm_play_buildin() {
     Playback p;
-    p.config = newConfig(2, 48000, kBuildinPeriod, 8, PCM_CLIENT_FORMAT_S32_LE, 6912, 3456, 3456);
-    if (p.config == nullptr) {
-        VK_FAIL("malloc failed");
+    if (!p.configure({2, 48000, kBuildinPeriod, 8, PCM_CLIENT_FORMAT_S32_LE, 6912, 3456, 3456}, __func__, __LINE__) ||
+        !p.open(1, PCM_CLIENT_OUT, __func__, __LINE__) || !p.allocateBlock(kBuildinPeriod, __func__, __LINE__)) {
         return -1;
     }
-    if (!openPlayback(&p, 1, kBuildinPeriod)) return -1;
     const BuiltinClip& clip = builtin_clip();
     const uint32_t frames = pcm_client_bytes_to_frame(p.stream, clip.length);
     const uint32_t periodBytes = pcm_client_frame_to_bytes(p.stream, kBuildinPeriod);
-    const uint32_t address = QVL_MEM_GetPhyAddr(p.block);
+    const uint32_t address = p.dspAddress();
     // Whole periods only: a last partial period is not played.
     for (uint32_t first = 0; first + kBuildinPeriod <= frames; first += kBuildinPeriod) {
         memcpy(p.address, clip.bytes.data() + pcm_client_frame_to_bytes(p.stream, first), periodBytes);
@@ -121,9 +85,8 @@ int pcm_play_test(int n, char** args) {
     }
     Playback p;
     const int index = atoi(args[3]);
-    p.config = newConfig(uint32_t(atoi(args[1])), uint32_t(atoi(args[2])), kFilePeriod, 8, 0, 4096, 2048, 2048);
-    if (p.config == nullptr) {
-        VK_FAIL("malloc failed");
+    if (!p.configure({uint32_t(atoi(args[1])), uint32_t(atoi(args[2])), kFilePeriod, 8, 0, 4096, 2048, 2048}, __func__,
+                     __LINE__)) {
         return -1;
     }
     if (index < 0 || index > 2) {
@@ -131,22 +94,13 @@ int pcm_play_test(int n, char** args) {
         return -1;
     }
     p.config->format = kFormatOfIndex[index];
-    p.stream = pcm_client_open(kCard, 1, PCM_CLIENT_OUT, p.config);
-    if (p.stream == nullptr) {
-        VK_FAIL("pcm_client_open failed");
-        return -1;
-    }
+    if (!p.open(1, PCM_CLIENT_OUT, __func__, __LINE__)) return -1;
     p.file = fopen(args[0], "rb");
     if (p.file == nullptr) {
         VK_FAIL("fopen failed");
         return -1;
     }
-    p.block = QVL_MEM_Allocate(pcm_client_frame_to_bytes(p.stream, kFilePeriod));
-    p.address = QVL_MEM_GetVirtAddr(p.block);
-    if (p.address == nullptr) {
-        VK_FAIL("QVL_MEM_GetVirtAddr failed");
-        return -1;
-    }
+    if (!p.allocateBlock(kFilePeriod, __func__, __LINE__)) return -1;
     return playFromFile(&p, pcm_client_frame_to_bytes(p.stream, kFilePeriod), UINT64_MAX, false);
 }
 
@@ -156,11 +110,7 @@ int play_wav(int n, char** args) {
         return 1;
     }
     Playback p;
-    p.config = newConfig(0, 0, kFilePeriod, 8, 0, 4096, 2048, 2048);
-    if (p.config == nullptr) {
-        VK_FAIL("malloc failed");
-        return 1;
-    }
+    if (!p.configure({0, 0, kFilePeriod, 8, 0, 4096, 2048, 2048}, __func__, __LINE__)) return 1;
     const unsigned int device = n == 2 ? unsigned(atoi(args[1])) : 1;
     p.file = fopen(args[0], "rb");
     if (p.file == nullptr) {
@@ -208,7 +158,7 @@ int play_wav(int n, char** args) {
     p.config->channels = f.num_channels;
     p.config->rate = f.sample_rate;
     p.config->format = code;
-    if (!openPlayback(&p, device, kFilePeriod)) return 1;
+    if (!p.open(device, PCM_CLIENT_OUT, __func__, __LINE__) || !p.allocateBlock(kFilePeriod, __func__, __LINE__)) return 1;
     // The data chunk ends the audio: what follows it (LIST, id3 ...) is not played.
     return playFromFile(&p, pcm_client_frame_to_bytes(p.stream, kFilePeriod), wav.dataBytes, false) == 0 ? 0 : 1;
 }
@@ -229,12 +179,11 @@ int play_sample(FILE* file, unsigned int device, uint32_t channels, uint32_t rat
         return -1;
     }
     Playback p;
-    p.config = newConfig(channels, rate, periodSize, periodCount, code, periodSize, 0, 0);
-    if (p.config == nullptr) {
-        VK_FAIL("malloc failed");
+    if (!p.configure({channels, rate, periodSize, periodCount, code, periodSize, 0, 0}, __func__, __LINE__) ||
+        !p.open(device, PCM_CLIENT_OUT, __func__, __LINE__) ||
+        !p.allocateBlock(periodSize * periodCount, __func__, __LINE__)) {
         return -1;
     }
-    if (!openPlayback(&p, device, periodSize * periodCount)) return -1;
     p.file = file;
     const int result = playFromFile(&p, pcm_client_frame_to_bytes(p.stream, periodSize * periodCount), dataBytes, true);
     p.file = nullptr;  // the caller's
