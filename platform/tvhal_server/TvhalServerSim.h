@@ -46,6 +46,11 @@ public:
     // Replaces the answer of an operation: the value of an int32 or bool operation, or the first
     // result of a callback-style operation (Result_hidl or int32).
     void script(uint32_t code, int32_t answer);
+    // Replaces every result of an operation, given in the journal's text form (sim_parse.h);
+    // false with the reason in `error` when the text does not fit the operation's results.
+    bool scriptReply(uint32_t code, const std::string& results, std::string* error);
+    // The same for one transact command (code 320): its int32 result and reply bytes.
+    bool scriptTransactReply(int32_t command, const std::string& results, std::string* error);
     void clearScripts();
     void setWakeUpMode(int32_t mode);
     // Sends an event to the callback given by setCallback and to every registered one.
@@ -55,6 +60,9 @@ public:
     // ---- For the table-driven answers (sim_answers.h) ----
     void record(uint32_t code, const char* name, std::string arguments, std::string answer);
     bool scripted(uint32_t code, int32_t* answer) const;
+    void keepReply(uint32_t code, const std::string& results);
+    bool scriptedReply(uint32_t code, std::string* results) const;
+    bool scriptedTransactReply(int32_t command, std::string* results) const;
 
     // State, under mMutex.
     mutable std::mutex mMutex;
@@ -77,6 +85,8 @@ public:
 private:
     std::deque<JournalEntry> mJournal;
     std::map<uint32_t, int32_t> mScripts;
+    std::map<uint32_t, std::string> mReplies;
+    std::map<int32_t, std::string> mTransactReplies;
 };
 
 }  // namespace tvhal_sim
