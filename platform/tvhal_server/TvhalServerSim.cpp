@@ -115,6 +115,32 @@ bool TvhalServerSim::scripted(uint32_t code, int32_t* answer) const {
     return true;
 }
 
+void TvhalServerSim::hold(uint32_t code) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mHeldCode = code;
+}
+
+void TvhalServerSim::release() {
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mHeldCode = 0;
+    }
+    mReleased.notify_all();
+}
+
+int TvhalServerSim::held() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mHeldCalls;
+}
+
+void TvhalServerSim::enter(uint32_t code) {
+    std::unique_lock<std::mutex> lock(mMutex);
+    if (mHeldCode != code) return;
+    ++mHeldCalls;
+    mReleased.wait(lock, [&] { return mHeldCode != code; });
+    --mHeldCalls;
+}
+
 void TvhalServerSim::setWakeUpMode(int32_t mode) {
     std::lock_guard<std::mutex> lock(mMutex);
     mWakeUpMode = mode;

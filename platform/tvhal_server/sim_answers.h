@@ -48,6 +48,7 @@ struct Answer<Code, List<A...>, List<R...>> {
 
     // Void, int32 and bool operations.
     static typename ReturnOf<Op::kKind>::type value(TvhalServerSim& sim, ParamOf<A>... args) {
+        sim.enter(Code);
         const std::string arguments = ListText<List<A...>>::of(args...);
         if constexpr (Op::kKind == ResultKind::Void) {
             if constexpr (Custom<Code>::kDefined) Custom<Code>::answer(sim, args...);
@@ -76,6 +77,7 @@ struct Answer<Code, List<A...>, List<R...>> {
     static ::android::hardware::Return<void> results(TvhalServerSim& sim,
                                                      const ResultCallback& resultCallback,
                                                      ParamOf<A>... args) {
+        sim.enter(Code);
         const std::string arguments = ListText<List<A...>>::of(args...);
         ResultTuple results;
         std::string reply;

@@ -27,7 +27,7 @@ namespace {
 constexpr const char kUsage[] =
         "usage: event TYPE [INTS [STRINGS]] | journal | clear-journal | script CODE VALUE |\n"
         "       reply CODE RESULTS | reply 320 COMMAND RESULTS | clear-scripts |\n"
-        "       wakeup-mode MODE | die\n";
+        "       wakeup-mode MODE | hold CODE | release | held | die\n";
 
 // Fields split at each `separator`, empty ones kept ("a,,b" is three).
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -152,6 +152,15 @@ std::string serveControl(TvhalServerSim& sim, const std::string& line) {
         sim.setWakeUpMode(static_cast<int32_t>(value));
         return "ok\n";
     }
+    if (command == "hold" && words.size() == 2 && parseInt(words[1], &value) && value > 0) {
+        sim.hold(static_cast<uint32_t>(value));
+        return "ok\n";
+    }
+    if (command == "release" && words.size() == 1) {
+        sim.release();
+        return "ok\n";
+    }
+    if (command == "held" && words.size() == 1) return std::to_string(sim.held()) + "\n";
     if (command == "die" && words.size() == 1) {
         ALOGI("told to die");
         kill(getpid(), SIGKILL);
@@ -262,6 +271,23 @@ status_t SimControl::clearScripts() {
 status_t SimControl::setWakeUpMode(int32_t mode) {
     std::string reply;
     return call("wakeup-mode " + std::to_string(mode), &reply);
+}
+
+status_t SimControl::hold(uint32_t code) {
+    std::string reply;
+    return call("hold " + std::to_string(code), &reply);
+}
+
+status_t SimControl::release() {
+    std::string reply;
+    return call("release", &reply);
+}
+
+status_t SimControl::held(int* calls) {
+    std::string reply;
+    const status_t err = call("held", &reply);
+    if (err == OK) *calls = static_cast<int>(std::strtol(reply.c_str(), nullptr, 10));
+    return err;
 }
 
 status_t SimControl::die() {

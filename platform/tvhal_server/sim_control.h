@@ -7,6 +7,8 @@
 //   script CODE VALUE                the value, or the first result, of an operation
 //   reply CODE RESULTS               every result, in the journal's text form
 //   reply 320 COMMAND RESULTS        one transact command's result and reply bytes
+//   hold CODE | release              calls of CODE wait in the server until released
+//   held                             how many calls wait
 //   clear-scripts | wakeup-mode MODE | die
 #pragma once
 
@@ -45,6 +47,9 @@ public:
     ::android::status_t scriptTransactReply(int32_t command, const std::string& results);
     ::android::status_t clearScripts();
     ::android::status_t setWakeUpMode(int32_t mode);
+    ::android::status_t hold(uint32_t code);
+    ::android::status_t release();
+    ::android::status_t held(int* calls);
     // OK when the server is gone afterwards.
     ::android::status_t die();
 

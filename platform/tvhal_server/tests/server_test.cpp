@@ -4,7 +4,9 @@
 #include <stdio.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <thread>
 #include <mutex>
 #include <regex>
 
@@ -267,6 +269,26 @@ TEST_F(TvhalServerProcess, EveryResultOfACallbackOperationCanBeScripted) {
     EXPECT_NE(vfreq, PANEL_DISPLAY_FREERUN_VFREQ_hidl::VFREQ_NONE);
     server->doTransactCmd(10, {}, [&](int32_t r, const hidl_vec<uint8_t>&) { status = r; });
     EXPECT_EQ(status, 0);
+}
+
+TEST_F(TvhalServerProcess, AHeldOperationWaitsInTheServerUntilReleased) {
+    ASSERT_EQ(tvhalctl({"hold", "4"}), 0);
+    std::atomic<bool> done{false};
+    std::thread caller([&] {
+        server->openTv();
+        done = true;
+    });
+    int held = 0;
+    ASSERT_TRUE(tvhost::testing::waitFor([&] { return control->held(&held) == OK && held == 1; }));
+    // Other operations go on meanwhile.
+    EXPECT_TRUE(server->closeTv().isOk());
+    EXPECT_FALSE(done.load());
+    ASSERT_EQ(tvhalctl({"release"}), 0);
+    caller.join();
+    const auto entries = journal();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].code, 5u);
+    EXPECT_EQ(entries[1].code, 4u);
 }
 
 TEST_F(TvhalServerProcess, AReplyThatDoesNotFitItsOperationIsRefused) {
