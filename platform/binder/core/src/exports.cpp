@@ -66,16 +66,20 @@ void Exports::holderDied(const std::string& holder) {
 }
 
 void Exports::transitAnnounced(uint64_t id, const std::string& holder, uint64_t token) {
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        auto found = mTransits.find(token);
-        if (found != mTransits.end()) {
-            mTransits.erase(found);  // the message was read already
-            return;
-        }
-        mTransits[token] = true;
+    // The credit is made under the same lock as the mark: an arrival that finds the mark must
+    // find the credit too, or its release could drop the node's last count first.
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto found = mTransits.find(token);
+    if (found != mTransits.end()) {
+        mTransits.erase(found);  // the message was read already
+        return;
     }
-    credit(id, holder, 1);
+    mTransits[token] = true;
+    auto entry = mById.find(id);
+    if (entry != mById.end()) {
+        entry->second.total += 1;
+        entry->second.holders[holder] += 1;
+    }
 }
 
 void Exports::transitArrived(uint64_t id, const std::string& holder, uint64_t token) {
