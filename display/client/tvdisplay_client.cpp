@@ -234,7 +234,11 @@ int main(int argc, char** argv) {
     auto it = operations().find(command);
     if (it == operations().end()) return usage();
     int rc = it->second.invoke(*service, std::vector<std::string>(argv + 2, argv + argc));
-    // A registered listener keeps serving its callbacks until the process is stopped.
-    if (rc == 0 && gServesCallbacks) ABinderProcess_joinThreadPool();
+    // A registered listener keeps serving its callbacks until the process is stopped; the result
+    // is out before it does, also into a file or a pipe.
+    if (rc == 0 && gServesCallbacks) {
+        fflush(stdout);
+        ABinderProcess_joinThreadPool();
+    }
     return rc;
 }

@@ -6,7 +6,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <limits>
+#include <memory>
+#include <new>
 
 #include "TvDisplayManagerServer.h"
 #include "constant_options.h"
@@ -20,6 +21,20 @@ namespace {
 
 constexpr int32_t kGammaTableMaximum = ZPQSDK_GAMMA_TABLE_SIZE;
 constexpr size_t kLutEntrySize = 3 * sizeof(uint32_t);
+
+// A reply travels in one binder buffer of 1 MiB; the status header and the list's count take a
+// few bytes of it.
+constexpr int64_t kReplyBytes = 1024 * 1024;
+constexpr int64_t kReplyHeadroom = 64;
+// A list element on the wire: an int32, or a colour record behind its presence marker.
+constexpr int64_t kIntOnWire = 4;
+constexpr int64_t kColorOnWire = 4 + 16;
+
+// Whether a list of `count` elements can come back in one reply. A larger one is not built: its
+// buffer would be sized by the library's answer alone, and its reply could not be sent.
+bool fitsOneReply(int64_t count, int64_t elementOnWire) {
+    return count <= (kReplyBytes - kReplyHeadroom) / elementOnWire;
+}
 
 ScopedAStatus exitOk(const char* name, int line) {
     ALOGI("exit %s %d", name, line);
@@ -40,9 +55,10 @@ VciList clientList(const std::vector<ZPQSDK_VIDEO_COLOR_INFO_ST>& buffer) {
     return list;
 }
 
+// A zeroed buffer of `count` entries, or none (empty) for a count below 1 or too large a list.
 std::vector<ZPQSDK_VIDEO_COLOR_INFO_ST> zeroedEntries(int32_t count) {
-    return std::vector<ZPQSDK_VIDEO_COLOR_INFO_ST>(count > 0 ? size_t(count) : 0,
-                                                   ZPQSDK_VIDEO_COLOR_INFO_ST{});
+    if (count < 1 || !fitsOneReply(count, kColorOnWire)) return {};
+    return std::vector<ZPQSDK_VIDEO_COLOR_INFO_ST>(size_t(count), ZPQSDK_VIDEO_COLOR_INFO_ST{});
 }
 
 }  // namespace
@@ -51,6 +67,12 @@ ScopedAStatus TvDisplayManagerServer::setOverScanValue(int32_t a1, const WindowR
                                                        bool* _aidl_return) {
     *_aidl_return = TvDisplayManager::getInstance()->setOverScanValue(a1, libraryRecord(a2));
     return exitOk("setOverScanValue", __LINE__);
+}
+
+// Whatever was set: the operation writes the zero rectangle itself.
+ScopedAStatus TvDisplayManagerServer::getOverScanValue(int32_t a1, WindowRect* _aidl_return) {
+    *_aidl_return = WindowRect();
+    return exitOk("getOverScanValue", __LINE__);
 }
 
 ScopedAStatus TvDisplayManagerServer::setCallback(const DisplayCb& a1, bool* _aidl_return) {
@@ -119,16 +141,20 @@ ScopedAStatus TvDisplayManagerServer::getIpqCustGammaCurveData(VciList* _aidl_re
     return exitOk("getIpqCustGammaCurveData", __LINE__);
 }
 
+// rows x columns values, the product taken in 64 bits. No rows or no columns, or more values
+// than one reply carries, give the empty list without a data call.
 ScopedAStatus TvDisplayManagerServer::getLocalDimmingData(IntList* _aidl_return) {
+    _aidl_return->clear();
     TvPanelManager* panel = TvPanelManager::GetInstance();
     int32_t rows = panel->getLocalDimmingRow();
     int32_t columns = panel->getLocalDimmingCol();
-    // The product in 64 bits: rows x columns beyond an int32 is no buffer anyone can fill.
     int64_t zones = int64_t(rows) * columns;
-    if (zones > 0 && zones <= std::numeric_limits<int32_t>::max()) {
-        std::vector<int32_t> values(size_t(zones), 0);
-        (void)panel->getLocalDimmingData(values.data());
-        *_aidl_return = std::move(values);
+    if (rows >= 1 && columns >= 1 && fitsOneReply(zones, kIntOnWire)) {
+        std::unique_ptr<int32_t[]> values(new (std::nothrow) int32_t[size_t(zones)]());
+        if (values != nullptr) {
+            (void)panel->getLocalDimmingData(values.get());
+            _aidl_return->assign(values.get(), values.get() + zones);
+        }
     }
     return exitOk("getLocalDimmingData", __LINE__);
 }

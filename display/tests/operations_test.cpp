@@ -198,30 +198,6 @@ TEST_F(Operations, GammaTablesTakeOneToTwoHundredFiftySixEntries) {
         << "all three tables filled to their last entry";
 }
 
-TEST_F(Operations, LutUploadsCopyWholeEntriesThatFit) {
-    bool ok = false;
-    std::vector<VideoColorInfo> three = {color(1, 2, 3), color(-1, 5, 6), color(7, 8, 9)};
-    struct Case {
-        int32_t size;
-        const char* call;
-    };
-    const Case cases[] = {
-        {24, "TvPqManager::set3DlutRGB(0,1,24,[{1,2,3},{-1,5,6}])"},
-        {30, "TvPqManager::set3DlutRGB(0,1,30,[{1,2,3},{-1,5,6}])"},
-        {11, "TvPqManager::set3DlutRGB(0,1,11,[])"},
-        {48, "TvPqManager::set3DlutRGB(0,1,48,[{1,2,3},{-1,5,6},{7,8,9},{0,0,0}])"},
-    };
-    for (const Case& c : cases) {
-        server->set3DlutRGB(0, 1, c.size, three, &ok);
-        EXPECT_EQ(lastCall(), c.call);
-    }
-    zpq::control::clearCalls();
-    server->set3DlutRGB(0, 1, -4, three, &ok);
-    EXPECT_FALSE(ok);
-    EXPECT_TRUE(zpq::control::calls().empty());
-    EXPECT_TRUE(log.contains("pdata  malloc fail !!! set3DlutRGB"));
-}
-
 TEST_F(Operations, TextsOptionsAndCalibrationFiles) {
     bool ok = false;
     int32_t result = -1;

@@ -2,56 +2,22 @@
 // the process boundary, the listener of the command-line client, and client deaths.
 #include <gtest/gtest.h>
 
-#include <android/binder_manager.h>
-#include <android/binder_process.h>
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <atomic>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <tvhost/runtime.h>
 #include <tvhost/testing.h>
 #include <ztv/describe.h>
 
+#include "service_process.h"
+
 namespace {
 
 using namespace ::aidl::com::zep::tv::display;
-using ::tvhost::testing::binDir;
+using namespace ::ztv::testing;
 using ::tvhost::testing::waitFor;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string serviceLog() { return readFile(tvhost::runtimePath("log/main.log")); }
-
-size_t count(const std::string& text, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-    return n;
-}
-
-// Runs a build-tree program through the shell with its output in `output`; returns its pid.
-pid_t spawnTo(const std::string& command, const std::string& output) {
-    return tvhost::testing::spawn("/bin/sh", {"-c", "exec " + binDir() + "/" + command + " >" +
-                                                        output + " 2>&1"});
-}
-
-std::string run(const std::string& command) {
-    FILE* pipe = popen((binDir() + "/" + command + " 2>&1").c_str(), "r");
-    std::string output;
-    char buffer[512];
-    while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    if (pipe) pclose(pipe);
-    return output;
-}
 
 class Probe : public ::aidl::com::zep::tv::pq::BnTvPqCallback {
     ::ndk::ScopedAStatus onEvent(int32_t, int32_t, const ::aidl::com::zep::tv::pq::TvPqCallbackParameter&,
@@ -60,64 +26,31 @@ class Probe : public ::aidl::com::zep::tv::pq::BnTvPqCallback {
     }
 };
 
-class DisplayProcess : public ::testing::Test {
+std::string logText(pid_t pid) {
+    std::string text;
+    for (const LogLine& line : logOf(pid)) text += line.text + "\n";
+    return text;
+}
+
+class DisplayProcess : public ServiceProcess {
 protected:
-    static void SetUpTestSuite() {
-        ABinderProcess_setThreadPoolMaxThreadCount(1);
-        ABinderProcess_startThreadPool();
+    std::string inject() { return "zpq_inject -p " + std::to_string(service_) + " "; }
+    std::string record() {
+        std::string text;
+        for (const std::string& call : calls()) text += call + "\n";
+        return text;
     }
-    void SetUp() override {
-        serviceManager_ = tvhost::testing::spawn("servicemanager");
-        // The service registers once, at start: start it only when the service manager answers.
-        auto probe = ::ndk::SharedRefBase::make<Probe>();
-        ASSERT_TRUE(waitFor([&] {
-            return AServiceManager_addService(probe->asBinder().get(), "zep_tv_display.probe") == EX_NONE;
-        }));
-        service_ = tvhost::testing::spawn("zep_tv_display");
-        ASSERT_TRUE(waitFor([this] {
-            binder_.set(AServiceManager_checkService("zep_tv_display"));
-            return binder_.get() != nullptr;
-        }));
-        proxy_ = ITvDisplayManagerService::fromBinder(binder_);
-        ASSERT_NE(proxy_, nullptr);
-        ASSERT_TRUE(proxy_->isRemote());
-    }
-    void TearDown() override {
-        proxy_.reset();
-        binder_.set(nullptr);
-        if (service_ > 0) tvhost::testing::killAndWait(service_, SIGKILL);
-        if (serviceManager_ > 0) tvhost::testing::killAndWait(serviceManager_, SIGKILL);
-    }
-
-    // A raw transaction: the caller writes the arguments; the reply's size comes back too.
-    binder_status_t transact(transaction_code_t code, const std::function<void(AParcel*)>& write,
-                             int32_t* replySize = nullptr) {
-        ::ndk::ScopedAParcel in;
-        binder_status_t status = AIBinder_prepareTransaction(binder_.get(), in.getR());
-        if (status != STATUS_OK) return status;
-        if (write) write(in.get());
-        ::ndk::ScopedAParcel out;
-        status = AIBinder_transact(binder_.get(), code, in.getR(), out.getR(), 0);
-        if (replySize) *replySize = out.get() ? AParcel_getDataSize(out.get()) : 0;
-        return status;
-    }
-
-    std::string calls() { return run("zpq_inject -p " + std::to_string(service_) + " calls"); }
-
-    pid_t serviceManager_ = -1;
-    pid_t service_ = -1;
-    ::ndk::SpAIBinder binder_;
-    std::shared_ptr<ITvDisplayManagerService> proxy_;
+    std::string log() { return logText(service_); }
 };
 
 TEST_F(DisplayProcess, StartsTheLibraryInOrderBeforeServing) {
     const std::string startUp =
         "TvDisplayManager::init()\nTvDisplayManager::addCallback(3)\nzos_pq_init()\n"
         "TvPqManager::addCallBack(0)\nTvPqManager::addCallBack(2)\n";
-    EXPECT_EQ(calls().substr(0, startUp.size()), startUp);
-    std::string log = serviceLog();
-    EXPECT_LT(log.find("display_init success"), log.find("enter initDisplayCallback"));
-    EXPECT_NE(log.find("exit initDisplayCallback"), std::string::npos);
+    EXPECT_EQ(record().substr(0, startUp.size()), startUp);
+    std::string text = log();
+    EXPECT_LT(text.find("display_init success"), text.find("enter initDisplayCallback"));
+    EXPECT_NE(text.find("exit initDisplayCallback"), std::string::npos);
 }
 
 TEST_F(DisplayProcess, UnknownCodesAnswerUnknownTransactionWithAnEmptyReply) {
@@ -164,7 +97,7 @@ TEST_F(DisplayProcess, RefusedArgumentsFailTheTransactionAndTheMethodIsNotCalled
     EXPECT_EQ(transact(ITvDisplayManagerService::TRANSACTION_setCountry,
                        [](AParcel* p) { AParcel_writeString(p, nullptr, -1); }),
               STATUS_UNEXPECTED_NULL);
-    std::string record = calls();
+    std::string record = this->record();
     for (const Case& c : cases) EXPECT_EQ(record.find(c.libraryCall), std::string::npos) << c.libraryCall;
     EXPECT_EQ(record.find("TvPqManager::setCountry"), std::string::npos);
     bool ok = false;
@@ -185,7 +118,7 @@ TEST_F(DisplayProcess, ShorterAndLongerBodiesFromOtherWriters) {
                   for (int32_t w : {2, 1, 40, 1, 2, 3, 4, 5, 6, 7, 8, 9}) AParcel_writeInt32(p, w);
               }),
               STATUS_OK);
-    std::string record = calls();
+    std::string record = this->record();
     EXPECT_NE(record.find("TvDisplayManager::setOutputRegion(1,{3,4,0,0})"), std::string::npos) << record;
     EXPECT_NE(record.find("TvPqManager::setWhiteBalanceGain(0,1,{5,0,0},9)"), std::string::npos) << record;
     EXPECT_NE(record.find("TvPqManager::setPqFivePointCurve(2,{1,2,3,4,5})"), std::string::npos) << record;
@@ -234,17 +167,22 @@ TEST_F(DisplayProcess, ACallbackOfAnotherInterfaceIsTreatedAsNull) {
     EXPECT_EQ(transact(ITvDisplayManagerService::TRANSACTION_setCallback,
                        [&](AParcel* p) { AParcel_writeStrongBinder(p, otherBinder.get()); }),
               STATUS_OK);
-    EXPECT_TRUE(waitFor([] {
-        return serviceLog().find("setDisplayCallback") != std::string::npos &&
-               serviceLog().find("remoteCallback is null") != std::string::npos;
-    }));
+    EXPECT_TRUE(logged("setDisplayCallback") && logged("remoteCallback is null"))
+        << "the reply comes after the line";
 }
 
 TEST_F(DisplayProcess, DumpReachesTheLibrarysDumpManagerOnlyWithArguments) {
+    clearLibrary();
     EXPECT_EQ(run("dumpsys zep_tv_display pq all"), "libzpq dump: pq all\n");
+    std::vector<std::string> record = calls();
+    ASSERT_EQ(record.size(), 1u) << this->record();
+    // The descriptor is the service's own number for the one dumpsys passed.
+    EXPECT_EQ(record[0].rfind("TvDumpManager::onDump(", 0), 0u) << record[0];
+    EXPECT_EQ(record[0].substr(record[0].find(',')), ",[\"pq\",\"all\"],2)");
+    clearLibrary();
     EXPECT_EQ(run("dumpsys zep_tv_display"), "");
-    EXPECT_EQ(count(calls(), "TvDumpManager::onDump"), 1u);
-    EXPECT_EQ(count(serviceLog(), "pq service ondump"), 2u);
+    EXPECT_TRUE(calls().empty()) << "no arguments, no dump manager";
+    EXPECT_EQ(count(log(), "pq service ondump"), 2u);
 }
 
 TEST_F(DisplayProcess, TheClientCallsOperationsByNameWithTypedArguments) {
@@ -255,6 +193,8 @@ TEST_F(DisplayProcess, TheClientCallsOperationsByNameWithTypedArguments) {
     const Case cases[] = {
         {"setBrightness 0 0 60 1", "true\n"},
         {"getBrightness 0", "60\n"},
+        {"setColorTemperature 0 0 3 1", "true\n"},
+        {"getColorTemperature 0", "3\n"},
         {"setDisplayWindow 1 5,6,1280,720", "true\n"},
         {"getOutputRect 1", "{5,6,1280,720}\n"},
         {"setOption 3 4 warm", "true\n"},
@@ -267,7 +207,7 @@ TEST_F(DisplayProcess, TheClientCallsOperationsByNameWithTypedArguments) {
     for (const Case& c : cases) {
         EXPECT_EQ(run(std::string("tvdisplay_client ") + c.command), c.output) << c.command;
     }
-    EXPECT_NE(calls().find("TvPqManager::setGammaDirectly({r=[1,4],g=[2,5],b=[3,6]})"), std::string::npos);
+    EXPECT_NE(record().find("TvPqManager::setGammaDirectly({r=[1,4],g=[2,5],b=[3,6]})"), std::string::npos);
     EXPECT_NE(run("tvdisplay_client list").find("setDisplayWindow Bool, Int, WindowRect\n"), std::string::npos);
 }
 
@@ -313,25 +253,25 @@ TEST_F(DisplayProcess, TheListenerPrintsInjectedEventsAndItsDeathIsLogged) {
     EXPECT_EQ(count(text, "onEvent windowID=1 eventType=7 param1=5"), 2u) << text;
 
     tvhost::testing::killAndWait(listener, SIGKILL);
-    ASSERT_TRUE(waitFor([] {
-        std::string log = serviceLog();
-        return count(log, "display_callback_list client diead") == 2 &&
-               count(log, "pq_callback_list client diead") == 2 &&
-               count(log, "ddc_callback_list client diead") == 2;
-    })) << serviceLog();
+    ASSERT_TRUE(waitFor([this] {
+        std::string text = log();
+        return count(text, "display_callback_list client diead") == 2 &&
+               count(text, "pq_callback_list client diead") == 2 &&
+               count(text, "ddc_callback_list client diead") == 2;
+    })) << log();
     // Both entries of each list are gone: the next events reach nobody.
     EXPECT_EQ(run(inject + "pq 1 0 1"), "ok\n");
-    EXPECT_NE(serviceLog().find("mCallbackList is null!!! return"), std::string::npos);
+    EXPECT_NE(log().find("mCallbackList is null!!! return"), std::string::npos);
 }
 
 TEST(DisplayProcessAlone, ARefusedRegistrationStillServes) {
     // No service manager: the registration fails, start-up completes and the library's events are
     // still served.
     pid_t service = tvhost::testing::spawn("zep_tv_display");
-    ASSERT_TRUE(waitFor([] { return serviceLog().find("exit initDisplayCallback") != std::string::npos; }))
-        << serviceLog();
+    ASSERT_TRUE(waitFor([service] { return logText(service).find("exit initDisplayCallback") != std::string::npos; }))
+        << logText(service);
     EXPECT_EQ(run("zpq_inject -p " + std::to_string(service) + " event display 0 3 0"), "ok\n");
-    EXPECT_NE(serviceLog().find("mCallbackList is NULL!!! return"), std::string::npos);
+    EXPECT_NE(logText(service).find("mCallbackList is NULL!!! return"), std::string::npos);
     EXPECT_EQ(kill(service, 0), 0) << "the main thread serves the pool";
     tvhost::testing::killAndWait(service, SIGKILL);
 }

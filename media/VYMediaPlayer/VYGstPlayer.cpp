@@ -20,6 +20,7 @@ constexpr GstClockTime kTeardownSettleTimeout = 5 * GST_SECOND;
 constexpr guint kPlayFlags = 0x67;          // video, audio, text, native audio, native video
 constexpr guint kPlayFlagDownload = 0x80;
 constexpr char kWebVttCaps[] = "application/x-subtitle-vtt";
+constexpr char kTtmlConverter[] = "vyottml";
 
 // Players by id; ids count up from 1 and are never handed out twice.
 std::mutex gRegistryMutex;
@@ -62,16 +63,37 @@ GstPadProbeReturn markTextStream(GstPad*, GstPadProbeInfo* info, gpointer) {
     return GST_PAD_PROBE_OK;
 }
 
-gboolean stopAtWebVtt(GstElement*, GstPad* pad, GstCaps* caps, gpointer) {
-    GstStructure* structure = gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
-    if (structure == nullptr || !gst_structure_has_name(structure, kWebVttCaps)) return TRUE;
-    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, markTextStream, nullptr, nullptr);
-    return FALSE;
-}
-
 bool madeBy(GstElement* element, const char* factoryName) {
     GstElementFactory* factory = gst_element_get_factory(element);
     return factory != nullptr && strcmp(GST_OBJECT_NAME(factory), factoryName) == 0;
+}
+
+// The element a pad belongs to, through the ghost pads that stand for it (parsebin offers its
+// elements' pads as pads of its own).
+GstElement* padOwner(GstPad* pad) {
+    pad = GST_PAD(gst_object_ref(pad));
+    while (GST_IS_GHOST_PAD(pad)) {
+        GstPad* target = gst_ghost_pad_get_target(GST_GHOST_PAD(pad));
+        gst_object_unref(pad);
+        if (target == nullptr) return nullptr;
+        pad = target;
+    }
+    GstElement* owner = gst_pad_get_parent_element(pad);
+    gst_object_unref(pad);
+    return owner;
+}
+
+// Only the TTML converter's cue blocks stop here; WebVTT from anywhere else (a .vtt file, a
+// WebVTT track) goes on to GStreamer's own parser and arrives as timed cues.
+gboolean stopAtWebVtt(GstElement*, GstPad* pad, GstCaps* caps, gpointer) {
+    GstStructure* structure = gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+    if (structure == nullptr || !gst_structure_has_name(structure, kWebVttCaps)) return TRUE;
+    GstElement* owner = padOwner(pad);
+    const bool fromConverter = owner != nullptr && madeBy(owner, kTtmlConverter);
+    if (owner != nullptr) gst_object_unref(owner);
+    if (!fromConverter) return TRUE;
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, markTextStream, nullptr, nullptr);
+    return FALSE;
 }
 
 // Parsers added later stop at WebVTT.

@@ -90,8 +90,12 @@ void VYGstPlayer::onStateChanged(GstState newState) {
         started = true;
         bufferingReports = true;
         notifyEvent(MEDIA_EVENT_PLAYING, 100);
-        // A seek asked for before playback runs now that playback has started.
-        if (pendingSeek.exchange(false)) seek(seekTarget);
+        // A seek asked for before playback runs now that playback has started. It ends as
+        // every seek does, at the next PLAYING report: this one came before it was sent.
+        if (pendingSeek.exchange(false)) {
+            seek(seekTarget);
+            return;
+        }
     }
     if (seeking && newState == GST_STATE_PLAYING) {
         bufferingReports = true;

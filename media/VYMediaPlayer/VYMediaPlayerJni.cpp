@@ -268,8 +268,8 @@ JNIEXPORT jobjectArray JNICALL Java_com_vantorix_VYMediaPlayer_nativeGetTracksIn
     if (player == nullptr) {
         VYLOG("Trying to get tracksInfo to a player that not exists (id = %d)!", id);
     } else {
-        player->getTracksInfo(static_cast<eMediaType>(type), tracks,
-                              max < 0 ? 0u : static_cast<unsigned>(max));
+        // max goes on unsigned: -1 asks for every track.
+        player->getTracksInfo(static_cast<eMediaType>(type), tracks, static_cast<unsigned>(max));
     }
     jobjectArray array =
         env->NewObjectArray(static_cast<jsize>(tracks.size()), trackInfoClass, nullptr);

@@ -11,16 +11,18 @@ static_assert(PROPERTY_VALUE_MAX == tvhost::props::kMaxValueLength + 1,
 
 namespace {
 
-// The value when set and not empty.
-bool lookup(const char* key, std::string* value) {
-    return key != nullptr && tvhost::props::get(key, value) && !value->empty();
+// The value's length when set and not empty, else -1.
+int lookup(const char* key, char* value) {
+    if (key == nullptr) return -1;
+    const int length = tvhost::props::read(key, value);
+    return length > 0 ? length : -1;
 }
 
 template <typename T>
 T getInteger(const char* key, T defaultValue, T minimum, T maximum) {
-    std::string value;
+    char value[PROPERTY_VALUE_MAX];
     long long parsed = 0;
-    if (!lookup(key, &value) || !tvhost::props::parseInteger(value, minimum, maximum, &parsed)) {
+    if (lookup(key, value) < 0 || !tvhost::props::parseInteger(value, minimum, maximum, &parsed)) {
         return defaultValue;
     }
     return static_cast<T>(parsed);
@@ -29,12 +31,12 @@ T getInteger(const char* key, T defaultValue, T minimum, T maximum) {
 }  // namespace
 
 extern "C" int property_get(const char* key, char* value, const char* default_value) {
-    std::string found;
-    const char* source = lookup(key, &found) ? found.c_str() : default_value;
+    const int found = lookup(key, value);
+    if (found >= 0) return found;
     size_t length = 0;
-    if (source != nullptr) {
-        length = strnlen(source, PROPERTY_VALUE_MAX - 1);
-        memcpy(value, source, length);
+    if (default_value != nullptr) {
+        length = strnlen(default_value, PROPERTY_VALUE_MAX - 1);
+        memcpy(value, default_value, length);
     }
     value[length] = '\0';
     return static_cast<int>(length);
@@ -46,8 +48,8 @@ extern "C" int property_set(const char* key, const char* value) {
 }
 
 extern "C" int8_t property_get_bool(const char* key, int8_t default_value) {
-    std::string value;
-    if (!lookup(key, &value)) return default_value;
+    char value[PROPERTY_VALUE_MAX];
+    if (lookup(key, value) < 0) return default_value;
     const int parsed = tvhost::props::parseBool(value);
     if (parsed >= 0) return static_cast<int8_t>(parsed);
     return default_value;

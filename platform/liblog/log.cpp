@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -26,8 +27,11 @@ std::mutex gCaptureInstallMutex;
 int logFileFd() {
     static const int fd = [] {
         tvhost::makeDirs(tvhost::runtimePath("log"));
-        return open(tvhost::runtimePath("log/main.log").c_str(),
-                    O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        const int opened = open(tvhost::runtimePath("log/main.log").c_str(),
+                                O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+        // Only the owner reads the log, also one left by an older run with a wider mode.
+        if (opened >= 0) fchmod(opened, 0600);
+        return opened;
     }();
     return fd;
 }

@@ -1,140 +1,110 @@
-// Property store: each property is a file named after it in <runtime>/properties. A write goes to
-// a temporary file renamed into place, so readers never see half a value and concurrent writers
-// cannot corrupt each other; "ro." properties are created with link(), which fails once one exists.
-// A counter in a shared mapping moves after every change, so readers may keep what they derived
-// from the store until it moves.
+// The property store over the shared area: the store's rules ("ro." set once, "persist." kept on
+// disk, a full area refusing new names) and the typed readings of values.
 #include <tvhost/properties.h>
-#include <tvhost/runtime.h>
+
+#include "property_area.h"
+#include "property_files.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <cstring>
 
 namespace tvhost::props {
 
-namespace {
-
-const std::string& storeDir() {
-    static const std::string dir = [] {
-        std::string d = runtimePath("properties");
-        makeDirs(d);
-        return d;
-    }();
-    return dir;
+int read(const char* name, char* value) {
+    if (name == nullptr) return -1;
+    const area::Area* shared = area::current();
+    if (shared == nullptr) return -1;
+    size_t length = 0;
+    const uint32_t hash = area::hashName(name, &length);
+    if (length > kMaxNameLength) return -1;
+    const area::Entry* entry = area::find(*shared, name, length, hash);
+    return entry != nullptr ? area::readValue(*entry, value) : -1;
 }
-
-bool validName(const std::string& name) {
-    if (name.empty() || name.size() > 255 || name[0] == '.') return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '.' || c == '_' || c == '-' || c == '@' || c == ':';
-    });
-}
-
-bool startsWith(const std::string& s, const char* prefix) {
-    return s.rfind(prefix, 0) == 0;
-}
-
-static_assert(std::atomic<uint32_t>::is_always_lock_free, "the counter is shared between processes");
-
-std::atomic<uint32_t>* sharedCounter() {
-    static std::atomic<uint32_t>* const counter = []() -> std::atomic<uint32_t>* {
-        int fd = open((storeDir() + "/.changes").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) return nullptr;
-        void* mapped = MAP_FAILED;
-        if (ftruncate(fd, sizeof(uint32_t)) == 0) {
-            mapped = mmap(nullptr, sizeof(uint32_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        }
-        close(fd);
-        return mapped == MAP_FAILED ? nullptr : static_cast<std::atomic<uint32_t>*>(mapped);
-    }();
-    return counter;
-}
-
-void noteChange() {
-    if (std::atomic<uint32_t>* counter = sharedCounter()) counter->fetch_add(1);
-}
-
-// Writes the value to a fresh temporary file in the store and returns its path, or "" on failure.
-std::string writeTemp(const std::string& value) {
-    static std::atomic<unsigned> counter{0};
-    std::string tmp = storeDir() + "/.tmp." + std::to_string(getpid()) + "." +
-                      std::to_string(counter.fetch_add(1));
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return "";
-    bool ok = write(fd, value.data(), value.size()) == static_cast<ssize_t>(value.size());
-    close(fd);
-    if (!ok) {
-        unlink(tmp.c_str());
-        return "";
-    }
-    return tmp;
-}
-
-}  // namespace
 
 bool get(const std::string& name, std::string* value) {
-    if (!validName(name)) return false;
-    int fd = open((storeDir() + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buf[kMaxValueLength + 1];
-    ssize_t n = read(fd, buf, sizeof buf);
-    close(fd);
-    if (n < 0) return false;
-    value->assign(buf, static_cast<size_t>(std::min<ssize_t>(n, kMaxValueLength)));
+    if (name.find('\0') != std::string::npos) return false;
+    char buffer[kMaxValueLength + 1];
+    const int length = read(name.c_str(), buffer);
+    if (length < 0) return false;
+    value->assign(buffer, static_cast<size_t>(length));
     return true;
 }
 
-int set(const std::string& name, const std::string& value) {
-    if (!validName(name) || value.size() > kMaxValueLength) return -1;
-    std::string path = storeDir() + "/" + name;
-    std::string tmp = writeTemp(value);
-    if (tmp.empty()) return -1;
-    int rc;
-    if (startsWith(name, "ro.")) {
-        rc = link(tmp.c_str(), path.c_str());
-        unlink(tmp.c_str());
-    } else {
-        rc = rename(tmp.c_str(), path.c_str());
-        if (rc != 0) unlink(tmp.c_str());
+SetResult trySet(const std::string& name, const std::string& value) {
+    if (!files::validName(name)) return SetResult::kInvalidName;
+    if (value.size() > kMaxValueLength) return SetResult::kValueTooLong;
+    area::Writer writer;
+    if (writer.area() == nullptr) return SetResult::kFailed;
+    size_t length = 0;
+    const uint32_t hash = area::hashName(name.c_str(), &length);
+    area::Entry* entry = writer.find(name.c_str(), length, hash);
+    if (entry != nullptr && name.rfind("ro.", 0) == 0) return SetResult::kReadOnly;
+    if (entry == nullptr && writer.area()->header.used.load() >= kCapacity) {
+        fprintf(stderr, "properties: cannot add '%s': %s\n", name.c_str(), describe(SetResult::kFull).c_str());
+        return SetResult::kFull;
     }
-    if (rc != 0) return -1;
-    noteChange();
-    return 0;
+    // Disk first: a value that could not be kept is not shown either.
+    if (files::isPersistent(name) && !files::savePersistent(name, value)) return SetResult::kFailed;
+    if (entry != nullptr) {
+        writer.write(*entry, value);
+    } else {
+        writer.add(name, hash, value);
+    }
+    writer.noteChange();
+    return SetResult::kOk;
 }
 
-uint32_t changeCount() {
-    if (std::atomic<uint32_t>* counter = sharedCounter()) return counter->load();
-    // Without the shared counter every read must look at the store again.
-    static std::atomic<uint32_t> unshared{0};
-    return unshared.fetch_add(1);
+int set(const std::string& name, const std::string& value) {
+    return trySet(name, value) == SetResult::kOk ? 0 : -1;
+}
+
+std::string describe(SetResult result) {
+    switch (result) {
+        case SetResult::kOk: return "set";
+        case SetResult::kInvalidName: return "invalid property name";
+        case SetResult::kValueTooLong:
+            return "value too long (at most " + std::to_string(kMaxValueLength) + " characters)";
+        case SetResult::kReadOnly: return "read-only property already set";
+        case SetResult::kFull:
+            return "the property area is full (" + std::to_string(kCapacity) + " names)";
+        case SetResult::kFailed: return "the property store could not be written";
+    }
+    return "unknown result";
 }
 
 std::vector<std::pair<std::string, std::string>> list() {
     std::vector<std::pair<std::string, std::string>> out;
-    DIR* dir = opendir(storeDir().c_str());
-    if (dir == nullptr) return out;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        std::string value;
-        if (name[0] != '.' && get(name, &value)) out.emplace_back(name, value);
+    const area::Area* shared = area::current();
+    if (shared == nullptr) return out;
+    const uint32_t used = std::min<uint32_t>(shared->header.used.load(std::memory_order_acquire), kCapacity);
+    char value[kMaxValueLength + 1];
+    for (uint32_t i = 0; i < used; ++i) {
+        const area::Entry& entry = shared->entries[i];
+        const int length = area::readValue(entry, value);
+        out.emplace_back(std::string(entry.name, entry.nameLength), std::string(value, size_t(length)));
     }
-    closedir(dir);
     std::sort(out.begin(), out.end());
     return out;
 }
 
-void clearVolatile() {
-    for (const auto& [name, value] : list()) {
-        if (!startsWith(name, "persist.")) unlink((storeDir() + "/" + name).c_str());
+uint32_t changeCount() {
+    if (const area::Area* shared = area::current()) {
+        return shared->header.changes.load(std::memory_order_acquire);
     }
-    noteChange();
+    // Without the shared area every read must look at the store again.
+    static std::atomic<uint32_t> unshared{0};
+    return unshared.fetch_add(1);
+}
+
+bool clearVolatile() {
+    area::Writer writer;
+    if (writer.renew(files::loadPersistent())) return true;
+    fprintf(stderr, "properties: cannot start a fresh area: %s\n", strerror(errno));
+    return false;
 }
 
 int parseBool(const std::string& value) {

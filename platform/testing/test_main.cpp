@@ -29,8 +29,11 @@ int main(int argc, char** argv) {
     gPrivateDir = tmpl;
     std::string runtime = gPrivateDir + "/run";
     std::string root = gPrivateDir + "/root";
-    mkdir(runtime.c_str(), 0755);
-    mkdir(root.c_str(), 0755);
+    // Private in fact as well as in name: the runtime directory must be writable by no one else.
+    if (mkdir(runtime.c_str(), 0700) != 0 || mkdir(root.c_str(), 0700) != 0) {
+        perror("mkdir");
+        return 2;
+    }
     setenv("TVHOST_RUNTIME_DIR", runtime.c_str(), 1);
     setenv("TVHOST_ROOT", root.c_str(), 1);
 

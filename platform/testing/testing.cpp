@@ -13,7 +13,8 @@
 namespace tvhost::testing {
 
 std::string runtimeDir() {
-    return tvhost::runtimeDir();
+    const char* dir = getenv("TVHOST_RUNTIME_DIR");
+    return dir != nullptr ? dir : "";
 }
 
 std::string rootDir() {

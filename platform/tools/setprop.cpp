@@ -1,7 +1,7 @@
-// setprop: sets one property; fails for invalid names, values over 91 characters, or a "ro."
-// property that is already set. `setprop --drop-volatile` forgets every property but the
-// "persist." ones, as a new host run starts.
-#include <cutils/properties.h>
+// setprop: sets one property; fails with the reason for invalid names, values over 91 characters,
+// a "ro." property that is already set, or a new name when the property area is full.
+// `setprop --drop-volatile` forgets every property but the "persist." ones, as a new host run
+// starts.
 #include <tvhost/properties.h>
 
 #include <cstdio>
@@ -9,19 +9,15 @@
 
 int main(int argc, char** argv) {
     if (argc == 2 && strcmp(argv[1], "--drop-volatile") == 0) {
-        tvhost::props::clearVolatile();
-        return 0;
+        return tvhost::props::clearVolatile() ? 0 : 1;
     }
     if (argc != 3) {
         fprintf(stderr, "usage: setprop NAME VALUE | setprop --drop-volatile\n");
         return 2;
     }
-    if (strlen(argv[2]) >= PROPERTY_VALUE_MAX) {
-        fprintf(stderr, "setprop: value too long (at most %d characters)\n", PROPERTY_VALUE_MAX - 1);
-        return 1;
-    }
-    if (property_set(argv[1], argv[2]) != 0) {
-        fprintf(stderr, "setprop: failed to set property '%s' to '%s'\n", argv[1], argv[2]);
+    const tvhost::props::SetResult result = tvhost::props::trySet(argv[1], argv[2]);
+    if (result != tvhost::props::SetResult::kOk) {
+        fprintf(stderr, "setprop: cannot set '%s': %s\n", argv[1], tvhost::props::describe(result).c_str());
         return 1;
     }
     return 0;

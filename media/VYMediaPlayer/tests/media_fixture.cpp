@@ -17,22 +17,12 @@ struct MediaRecipe {
     Media media;
     const char* file;
     const char* pipeline;  // gst-launch syntax; the file name is appended as the sink's location
+    const char* text;      // or the file's contents
 };
 
 // 10 audio buffers and 10 video frames per second.
 #define VY_AUDIO(n) "audiotestsrc num-buffers=" #n " samplesperbuffer=4410 ! audio/x-raw,rate=44100 ! vorbisenc"
 #define VY_VIDEO(n) "videotestsrc num-buffers=" #n " ! video/x-raw,width=64,height=48,framerate=10/1 ! theoraenc"
-
-const MediaRecipe kRecipes[] = {
-    {Media::Audio, "audio.ogg", VY_AUDIO(20) " ! oggmux ! filesink location="},
-    {Media::AudioVideo, "audio_video.ogg",
-     VY_VIDEO(20) " ! mux. " VY_AUDIO(20) " ! mux. oggmux name=mux ! filesink location="},
-    {Media::LongAudio, "long_audio.ogg", VY_AUDIO(60) " ! oggmux ! filesink location="},
-    {Media::Subtitles, "subtitles.ttml", nullptr},
-    {Media::TwoAudio, "two_audio.mkv",
-     VY_VIDEO(20) " ! mux. " VY_AUDIO(20) " ! mux. " VY_AUDIO(20)
-                  " ! mux. matroskamux name=mux ! filesink location="},
-};
 
 const char kTtmlDocument[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -45,6 +35,30 @@ const char kTtmlDocument[] =
     "    <p begin=\"00:00:01.800\" end=\"00:00:02.800\">Second line</p>\n"
     "  </div></body>\n"
     "</tt>\n";
+
+const char kWebVttFile[] =
+    "WEBVTT\n"
+    "\n"
+    "00:00:00.200 --> 00:00:01.700\n"
+    "First cue\n"
+    "\n"
+    "00:00:01.800 --> 00:00:02.800\n"
+    "Second cue\n";
+
+const MediaRecipe kRecipes[] = {
+    {Media::Audio, "audio.ogg", VY_AUDIO(20) " ! oggmux ! filesink location=", nullptr},
+    {Media::AudioVideo, "audio_video.ogg",
+     VY_VIDEO(20) " ! mux. " VY_AUDIO(20) " ! mux. oggmux name=mux ! filesink location=", nullptr},
+    // Pages of 100 ms, so that a seek snapped to a page lands near its target.
+    {Media::LongAudio, "long_audio.ogg",
+     VY_AUDIO(60) " ! oggmux max-page-delay=100000000 ! filesink location=", nullptr},
+    {Media::Subtitles, "subtitles.ttml", nullptr, kTtmlDocument},
+    {Media::WebVtt, "subtitles.vtt", nullptr, kWebVttFile},
+    {Media::TwoAudio, "two_audio.mkv",
+     VY_VIDEO(20) " ! mux. " VY_AUDIO(20) " ! mux. " VY_AUDIO(20)
+                  " ! mux. matroskamux name=mux ! filesink location=",
+     nullptr},
+};
 
 void runToEos(const std::string& description) {
     GError* error = nullptr;
@@ -85,9 +99,14 @@ std::string mediaUri(Media media) {
     if (recipe->pipeline != nullptr) {
         runToEos(recipe->pipeline + path);
     } else {
-        std::ofstream(path) << kTtmlDocument;
+        std::ofstream(path) << recipe->text;
     }
     return "file://" + path;
+}
+
+void PlayerTest::SetUp() {
+    recorder.clear();
+    resetProbe();
 }
 
 Recorder& Recorder::instance() {

@@ -1,6 +1,8 @@
-// Shared pieces of the player tests: GStreamer set up once, media made at test time, and a
-// recorder behind the three player callbacks.
+// Shared pieces of the player tests: GStreamer set up once, media made at test time, a
+// recorder behind the three player callbacks, and the base of the test fixtures.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
@@ -22,6 +24,7 @@ enum class Media {
     TwoAudio,       // two Vorbis streams and one Theora stream in Matroska
     LongAudio,      // 6 s of Vorbis in Ogg
     Subtitles,      // a TTML document of two cues, the first in a placed region
+    WebVtt,         // a WebVTT file of two cues
 };
 
 // A file URI of the media, made on first use in the test's runtime directory.
@@ -71,6 +74,14 @@ private:
     std::vector<Event> events_;
     std::vector<DrmRequest> drm_;
     std::vector<Cue> cues_;
+};
+
+// Every case starts with nothing recorded, by the callbacks or by the test plug-in's elements,
+// whatever cases ran before it in the process.
+class PlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    Recorder& recorder = Recorder::instance();
 };
 
 }  // namespace vytest

@@ -11,18 +11,14 @@
 namespace vytest {
 namespace {
 
-class PlayerControl : public ::testing::Test {
+class PlayerControl : public PlayerTest {
 protected:
-    void SetUp() override { recorder.clear(); }
-
     std::unique_ptr<VYGstPlayer> prepared(Media media) {
         auto player = recorder.makePlayer(mediaUri(media));
         EXPECT_TRUE(player->fetch(false));
         EXPECT_TRUE(recorder.waitForEvent({MEDIA_EVENT_PREPARED, 100}));
         return player;
     }
-
-    Recorder& recorder = Recorder::instance();
 };
 
 TEST_F(PlayerControl, SeekToTheCurrentPositionIsRefused) {
@@ -33,18 +29,38 @@ TEST_F(PlayerControl, SeekToTheCurrentPositionIsRefused) {
     EXPECT_EQ(recorder.countOf({MEDIA_EVENT_STALLED, 0}), 0u);
 }
 
-TEST_F(PlayerControl, SeekBeforeStartRunsWhenPlaybackStarts) {
+// Releases the audio hold however the test ends, so no streaming thread stays blocked.
+struct AudioHold {
+    AudioHold() { holdAudio(); }
+    ~AudioHold() { releaseAudio(); }
+};
+
+TEST_F(PlayerControl, SeekBeforeStartRunsWhenPlaybackStartsAndEndsAtThePlayingAfterIt) {
     auto player = prepared(Media::Audio);
     EXPECT_TRUE(player->seek(1500));
     EXPECT_EQ(recorder.countOf({MEDIA_EVENT_STALLED, 0}), 0u);
-    ASSERT_TRUE(player->start());
-    ASSERT_TRUE(recorder.waitForEvent({MEDIA_EVENT_STALLED, 0}));
+    std::vector<Event> expected = {{MEDIA_EVENT_PREPARED, 100},
+                                   {MEDIA_EVENT_PLAYING, 100},
+                                   {MEDIA_EVENT_STALLED, 0}};
+    {
+        // The seek's preroll waits here, so the pipeline cannot report PLAYING again yet.
+        AudioHold hold;
+        ASSERT_TRUE(player->start());
+        ASSERT_TRUE(recorder.waitForEvent({MEDIA_EVENT_STALLED, 0}));
+        ASSERT_TRUE(tvhost::testing::waitFor([] { return audioBuffersHeldAfterFlush() > 0; }));
+        EXPECT_EQ(recorder.events(), expected);
+        sMediaTimeRef time{};
+        ASSERT_TRUE(player->getTime(time));
+        EXPECT_EQ(time.now, 1500u);
+    }
     ASSERT_TRUE(recorder.waitForEvent({MEDIA_EVENT_PLAYING, 100}, 2));
-    const std::vector<Event> expected = {{MEDIA_EVENT_PREPARED, 100},
-                                         {MEDIA_EVENT_PLAYING, 100},
-                                         {MEDIA_EVENT_STALLED, 0},
-                                         {MEDIA_EVENT_PLAYING, 100}};
+    expected.push_back({MEDIA_EVENT_PLAYING, 100});
     EXPECT_EQ(recorder.events(), expected);
+    sMediaTimeRef time{};
+    ASSERT_TRUE(player->getTime(time));
+    // The position now: from the target on (less a millisecond of rounding to samples).
+    EXPECT_GE(time.now, 1499u);
+    EXPECT_LE(time.now, 2000u);
 }
 
 TEST_F(PlayerControl, StopThenStartPlaysAgainAndStopThenResumeIsRefused) {

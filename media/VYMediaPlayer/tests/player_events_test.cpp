@@ -10,11 +10,7 @@
 namespace vytest {
 namespace {
 
-class PlayerEvents : public ::testing::Test {
-protected:
-    void SetUp() override { Recorder::instance().clear(); }
-    Recorder& recorder = Recorder::instance();
-};
+class PlayerEvents : public PlayerTest {};
 
 TEST_F(PlayerEvents, FetchDeliversPreparedButNotTheMutedFirstBuffering) {
     auto player = recorder.makePlayer(mediaUri(Media::Audio));

@@ -16,13 +16,10 @@
 namespace vytest {
 namespace {
 
-class PlayerPipeline : public ::testing::Test {
-protected:
-    void SetUp() override { recorder.clear(); }
-    Recorder& recorder = Recorder::instance();
-};
+class PlayerPipeline : public PlayerTest {};
 
-// Threads of this process with the given name.
+// Threads of this process with the given name. A thread that has been joined can still be
+// listed for a moment: the kernel lets it go after it has woken its joiner.
 int threadsNamed(const std::string& name) {
     int count = 0;
     DIR* tasks = opendir("/proc/self/task");
@@ -35,6 +32,12 @@ int threadsNamed(const std::string& name) {
     }
     closedir(tasks);
     return count;
+}
+
+// Every context thread of a destroyed player has gone, within a bound.
+bool contextThreadsEnd() {
+    return tvhost::testing::waitFor([] { return threadsNamed("VYPlayerContext") == 0; },
+                                    std::chrono::seconds(5));
 }
 
 TEST_F(PlayerPipeline, SyncHandlerAsksForASurfaceAndSetWindowWakesIt) {
@@ -72,7 +75,7 @@ TEST_F(PlayerPipeline, UnloadWhileTheSyncHandlerWaitsEndsPromptly) {
     }
     EXPECT_FALSE(capture.contains("Wait timeout!"));
     EXPECT_FALSE(capture.contains("generating timeout"));
-    EXPECT_EQ(threadsNamed("VYPlayerContext"), 0);
+    EXPECT_TRUE(contextThreadsEnd());
 }
 
 TEST_F(PlayerPipeline, IdsCountUpAndAreNeverReused) {
@@ -96,7 +99,7 @@ TEST_F(PlayerPipeline, CreateFetchDestroyInATightLoopLeavesNothingBehind) {
         ASSERT_TRUE(player->fetch(false));
     }
     EXPECT_FALSE(capture.contains("Wait timeout!"));
-    EXPECT_EQ(threadsNamed("VYPlayerContext"), 0);
+    EXPECT_TRUE(contextThreadsEnd());
     EXPECT_EQ(tvhost::nativewindow::liveWindows(), 0u);
 }
 

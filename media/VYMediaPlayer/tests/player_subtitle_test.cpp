@@ -1,5 +1,6 @@
 // Subtitles on a real pipeline: TTML converted by the vyottml element reaches the player's
-// subtitle sink as WebVTT cue blocks, timing settings included.
+// subtitle sink as WebVTT cue blocks, timing settings included; a WebVTT file is read by
+// GStreamer's own parser and arrives cue by cue.
 #include <gtest/gtest.h>
 #include <tvhost/testing.h>
 
@@ -9,17 +10,25 @@
 namespace vytest {
 namespace {
 
-TEST(PlayerSubtitles, TtmlCuesArriveAsWebVttBlocksWithTheirPlacement) {
-    Recorder& recorder = Recorder::instance();
-    recorder.clear();
-    auto player = recorder.makePlayer(mediaUri(Media::Subtitles));
-    ASSERT_TRUE(player->fetch(false));
-    ASSERT_TRUE(recorder.waitForEvent({MEDIA_EVENT_PREPARED, 100}));
-    EXPECT_EQ(player->textCount, 1);
-    ASSERT_TRUE(player->start());
-    ASSERT_TRUE(tvhost::testing::waitFor([&] { return recorder.cues().size() >= 2; },
-                                         std::chrono::seconds(20)));
-    auto cues = recorder.cues();
+class PlayerSubtitles : public PlayerTest {
+protected:
+    // Plays the media until `count` cues have arrived; their records.
+    std::vector<Cue> play(Media media, size_t count) {
+        auto player = recorder.makePlayer(mediaUri(media));
+        EXPECT_TRUE(player->fetch(false));
+        EXPECT_TRUE(recorder.waitForEvent({MEDIA_EVENT_PREPARED, 100}));
+        EXPECT_EQ(player->textCount, 1);
+        EXPECT_TRUE(player->start());
+        EXPECT_TRUE(tvhost::testing::waitFor([&] { return recorder.cues().size() >= count; },
+                                             std::chrono::seconds(20)));
+        EXPECT_TRUE(recorder.waitForEvent({MEDIA_EVENT_END_OF_STREAM, 0}));
+        return recorder.cues();
+    }
+};
+
+TEST_F(PlayerSubtitles, TtmlCuesArriveAsWebVttBlocksWithTheirPlacement) {
+    const auto cues = play(Media::Subtitles, 2);
+    ASSERT_EQ(cues.size(), 2u);
     // Unchanged blocks from the element: the header and timing line still there.
     EXPECT_EQ(cues[0].text.rfind("WEBVTT\n\n00:00:00.200 --> 00:00:01.700 ", 0), 0u) << cues[0].text;
     EXPECT_EQ(cues[0].durationMs, 1500);
@@ -36,6 +45,15 @@ TEST(PlayerSubtitles, TtmlCuesArriveAsWebVttBlocksWithTheirPlacement) {
                       &cues[1].box, cues[1].alignment, cues[1].durationMs, true);
     EXPECT_EQ(second.text, "Second line");
     EXPECT_EQ(second.box.line, 0);
+}
+
+TEST_F(PlayerSubtitles, WebVttFileCuesArriveOneByOneWithTheirDurations) {
+    const auto cues = play(Media::WebVtt, 2);
+    ASSERT_EQ(cues.size(), 2u);
+    EXPECT_EQ(cues[0].text, "First cue");
+    EXPECT_EQ(cues[0].durationMs, 1500);
+    EXPECT_EQ(cues[1].text, "Second cue");
+    EXPECT_EQ(cues[1].durationMs, 1000);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <string.h>
 
-#include "subrip_time.h"
 #include "ttml_to_webvtt.h"
 #include "vyottml_debug.h"
 
@@ -174,6 +173,10 @@ collect (GstTTMLConv * self, const guint8 * data, gsize size)
       break;
     if (result == TTML_SCAN_DOCUMENT) {
       convert_document (self);
+    } else if (result == TTML_SCAN_CUT) {
+      GST_WARNING_OBJECT (self, "dropping a document cut by a zero byte (%" G_GSIZE_FORMAT
+          " bytes)", end);
+      gst_adapter_flush (self->adapter, end);
     } else {
       GST_DEBUG_OBJECT (self, "dropping %" G_GSIZE_FORMAT " bytes of an earlier document", end);
       gst_adapter_flush (self->adapter, end);
@@ -210,18 +213,15 @@ cue_buffer (GstTTMLConv * self, const TtmlCue * cue)
 static gboolean
 cue_times (GstTTMLConv * self, const TtmlCue * cue, GstClockTime * pts, GstClockTime * duration)
 {
-  const gchar *begin_text = ttml_cue_string (&self->cues, cue->begin);
-  const gchar *end_text = ttml_cue_string (&self->cues, cue->end);
-  guint64 begin = GST_CLOCK_TIME_NONE, end = GST_CLOCK_TIME_NONE;
-
-  if (!parse_subrip_time (begin_text, &begin) || !parse_subrip_time (end_text, &end)) {
+  if (!cue->timed) {
     GST_WARNING_OBJECT (self, "skipping cue without usable times (begin '%s', end '%s')",
-        GST_STR_NULL (begin_text), GST_STR_NULL (end_text));
+        GST_STR_NULL (ttml_cue_string (&self->cues, cue->begin)),
+        GST_STR_NULL (ttml_cue_string (&self->cues, cue->end)));
     return FALSE;
   }
-  *pts = begin;
+  *pts = cue->begin_time;
   /* An end before the begin shows nothing rather than wrapping to a near-endless cue. */
-  *duration = end >= begin ? end - begin : 0;
+  *duration = cue->end_time >= cue->begin_time ? cue->end_time - cue->begin_time : 0;
   return TRUE;
 }
 

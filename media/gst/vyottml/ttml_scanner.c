@@ -1,5 +1,6 @@
 /* A small state machine over the bytes: "<tt" opens a document, "</" name ">" closes it when the
- * name's local part is tt. It keeps only the few bytes of a tag cut by a buffer boundary. */
+ * name's local part is tt, and a zero byte ends what it is in. It keeps only the few bytes of a
+ * tag cut by a buffer boundary. */
 #include "ttml_scanner.h"
 
 #include <string.h>
@@ -43,21 +44,18 @@ ttml_scanner_feed (TtmlScanner * scanner, const guint8 * data, gsize size, gsize
 {
   gsize i;
 
-  if (scanner->blind) {
-    scanner->scanned += size;
-    *consumed = size;
-    return TTML_SCAN_MORE;
-  }
-
   for (i = 0; i < size; i++) {
     const gchar c = (gchar) data[i];
     const gsize position = scanner->scanned + i;
 
     if (c == '\0') {
-      scanner->blind = TRUE;
-      scanner->scanned += size;
-      *consumed = size;
-      return TTML_SCAN_MORE;
+      scanner->state = SCAN_TEXT;
+      if (!scanner->has_start)
+        continue;
+      scanner->end = position + 1;
+      scanner->scanned = position + 1;
+      *consumed = i + 1;
+      return TTML_SCAN_CUT;
     }
     if (c == '<') {
       scanner->state = SCAN_LT;

@@ -1,6 +1,6 @@
-/* TTML to WebVTT: styles and regions from the head, one cue block per paragraph of the body.
- * The document comes from the stream, so libxml2 reads it without network access and without
- * substituting entities. */
+/* TTML to WebVTT: timing parameters from the root, styles and regions from the head, one cue
+ * block per paragraph of the body. The document comes from the stream, so libxml2 reads it
+ * without network access and without substituting entities. */
 #include "ttml_to_webvtt.h"
 
 #include <stdio.h>
@@ -9,6 +9,12 @@
 #include <gst/gst.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+
+#include "subrip_time.h"
+#include "ttml_payload.h"
+#include "ttml_time.h"
+
+#define TTML_PARAMETER_NAMESPACE "http://www.w3.org/ns/ttml#parameter"
 
 typedef enum
 {
@@ -33,10 +39,13 @@ typedef struct
   gint16 originX;
 } TtmlRegion;
 
+/* What one document's paragraphs are read with. */
 typedef struct
 {
   GHashTable *styles;           /* id -> TtmlStyle */
   GHashTable *regions;          /* id -> TtmlRegion */
+  TtmlTimeRates rates;
+  TtmlPayload payload;
 } TtmlTables;
 
 static const gchar *const align_setting[] = {
@@ -217,6 +226,29 @@ read_region (TtmlTables * tables, const xmlNode * node)
   g_hash_table_replace (tables->regions, id, region);
 }
 
+/* Timing parameters are the root's attributes in the parameter namespace (or written with the
+ * "ttp" prefix, as styles are read by theirs). */
+static void
+read_parameters (TtmlTimeRates * rates, const xmlNode * root)
+{
+  const xmlAttr *attr;
+
+  ttml_time_rates_init (rates);
+  for (attr = root->properties; attr != NULL; attr = attr->next) {
+    const xmlNs *ns = attr->ns;
+    gchar *value;
+
+    if (ns == NULL || !((ns->href != NULL
+                && strcmp ((const gchar *) ns->href, TTML_PARAMETER_NAMESPACE) == 0)
+            || (ns->prefix != NULL && strcmp ((const gchar *) ns->prefix, "ttp") == 0)))
+      continue;
+    value = attribute_value (attr);
+    if (!ttml_time_rates_set (rates, (const gchar *) attr->name, value))
+      GST_DEBUG ("not a timing parameter read here: %s=\"%s\"", attr->name, value);
+    g_free (value);
+  }
+}
+
 static void
 read_head (TtmlTables * tables, const xmlNode * head)
 {
@@ -235,33 +267,129 @@ read_head (TtmlTables * tables, const xmlNode * head)
   }
 }
 
-static void
-append_text_content (GString * out, const xmlNode * node)
+/* The element's own xml:space, or the one it inherits. */
+static gboolean
+preserves_space (const xmlNode * element, gboolean inherited)
 {
-  xmlChar *content = xmlNodeGetContent (node);
+  xmlChar *space = xmlGetNsProp (element, (const xmlChar *) "space", XML_XML_NAMESPACE);
+  gboolean preserve = inherited;
 
-  if (content != NULL)
-    g_string_append (out, (const gchar *) content);
-  xmlFree (content);
+  if (space != NULL) {
+    if (strcmp ((const gchar *) space, "preserve") == 0)
+      preserve = TRUE;
+    else if (strcmp ((const gchar *) space, "default") == 0)
+      preserve = FALSE;
+    xmlFree (space);
+  }
+  return preserve;
 }
 
 static void
-append_span (GString * out, const TtmlTables * tables, const xmlNode * span)
+append_entity (TtmlPayload * payload, const xmlNode * reference, gboolean preserve)
+{
+  xmlChar *content = xmlNodeGetContent (reference);
+
+  if (content != NULL)
+    ttml_payload_text (payload, (const gchar *) content, preserve);
+  xmlFree (content);
+}
+
+/* An element's whole text content (its text, CDATA and entities at any depth), each piece with
+ * the white-space handling in force where it stands. */
+static void
+append_text_content (TtmlPayload * payload, const xmlNode * element, gboolean inherited)
+{
+  const gboolean preserve = preserves_space (element, inherited);
+  const xmlNode *child;
+
+  for (child = element->children; child != NULL; child = child->next) {
+    switch (child->type) {
+      case XML_TEXT_NODE:
+      case XML_CDATA_SECTION_NODE:
+        if (child->content != NULL)
+          ttml_payload_text (payload, (const gchar *) child->content, preserve);
+        break;
+      case XML_ENTITY_REF_NODE:
+        append_entity (payload, child, preserve);
+        break;
+      case XML_ELEMENT_NODE:
+        append_text_content (payload, child, preserve);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+static void
+append_span (TtmlTables * tables, const xmlNode * span, gboolean preserve)
 {
   const TtmlStyle *style = lookup_by_attribute (tables->styles, span, "style");
   guint row;
 
   if (style == NULL) {
-    append_text_content (out, span);
+    append_text_content (&tables->payload, span, preserve);
     return;
   }
   for (row = 0; row < G_N_ELEMENTS (style_flags); row++)
     if (STYLE_FLAG (style, row))
-      g_string_append (out, style_flags[row].open);
-  append_text_content (out, span);
+      ttml_payload_open (&tables->payload, style_flags[row].open);
+  append_text_content (&tables->payload, span, preserve);
   for (row = G_N_ELEMENTS (style_flags); row-- > 0;)
     if (STYLE_FLAG (style, row))
-      g_string_append (out, style_flags[row].close);
+      ttml_payload_close (&tables->payload, style_flags[row].close);
+}
+
+/* The paragraph's children in order: text of their own, "br" as a line break, spans with their
+ * markup and other elements by their text. */
+static void
+append_payload (TtmlTables * tables, const xmlNode * paragraph, GString * out)
+{
+  const gboolean preserve = xmlNodeGetSpacePreserve (paragraph) == 1;
+  const xmlNode *child;
+
+  ttml_payload_begin (&tables->payload, out);
+  for (child = paragraph->children; child != NULL; child = child->next) {
+    if (child->type != XML_ELEMENT_NODE) {
+      if (child->content != NULL)
+        ttml_payload_text (&tables->payload, (const gchar *) child->content, preserve);
+    } else if (is_element (child, "br")) {
+      ttml_payload_line_break (&tables->payload);
+    } else if (is_element (child, "span")) {
+      append_span (tables, child, preserve);
+    } else {
+      append_text_content (&tables->payload, child, preserve);
+    }
+  }
+  ttml_payload_end (&tables->payload);
+}
+
+/* A TTML time expression, or one of the clock forms read for subrip ("mm:ss.fff", a comma
+ * before the fraction); the latter logs the value it cannot read either. */
+static gboolean
+read_time (const TtmlTables * tables, const gchar * text, guint64 * nanoseconds)
+{
+  return ttml_time_parse (text, &tables->rates, nanoseconds)
+      || parse_subrip_time (text, nanoseconds);
+}
+
+static void
+append_timing (GString * out, const TtmlCue * cue, const gchar * begin, const gchar * end)
+{
+  gchar time[TTML_TIME_WEBVTT_SIZE];
+
+  if (cue->timed) {
+    ttml_time_format_webvtt (cue->begin_time, time);
+    g_string_append (out, time);
+    g_string_append (out, " --> ");
+    ttml_time_format_webvtt (cue->end_time, time);
+    g_string_append (out, time);
+  } else {
+    g_string_append (out, begin != NULL ? begin : "");
+    g_string_append (out, " --> ");
+    g_string_append (out, end != NULL ? end : "");
+  }
+  g_string_append_c (out, ' ');
 }
 
 /* Keeps a zero-terminated copy of the attribute's text; its offset, or TTML_CUE_NO_TIME. */
@@ -294,42 +422,27 @@ append_settings (GString * out, const TtmlRegion * region)
 }
 
 static void
-append_cue (const TtmlTables * tables, const xmlNode * paragraph, TtmlCueList * list)
+append_cue (TtmlTables * tables, const xmlNode * paragraph, TtmlCueList * list)
 {
   GString *out = list->strings;
   const TtmlRegion *region = lookup_by_attribute (tables->regions, paragraph, "region");
   const gchar *begin, *end;
   xmlChar *begin_owned, *end_owned;
-  const xmlNode *child;
   TtmlCue cue;
 
   cue.begin = keep_attribute (out, paragraph, "begin", &begin, &begin_owned);
   cue.end = keep_attribute (out, paragraph, "end", &end, &end_owned);
+  cue.timed = read_time (tables, begin, &cue.begin_time) && read_time (tables, end, &cue.end_time);
   cue.text = out->len;
 
   /* "%s --> %s " and the settings, then the payload and a blank line. */
-  g_string_append (out, begin != NULL ? begin : "");
-  g_string_append (out, " --> ");
-  g_string_append (out, end != NULL ? end : "");
-  g_string_append_c (out, ' ');
+  append_timing (out, &cue, begin, end);
   xmlFree (begin_owned);
   xmlFree (end_owned);
   if (region != NULL)
     append_settings (out, region);
   g_string_append_c (out, '\n');
-
-  for (child = paragraph->children; child != NULL; child = child->next) {
-    if (child->type != XML_ELEMENT_NODE) {
-      if (child->content != NULL)
-        g_string_append (out, (const gchar *) child->content);
-    } else if (is_element (child, "br")) {
-      g_string_append_c (out, '\n');
-    } else if (is_element (child, "span")) {
-      append_span (out, tables, child);
-    } else {
-      append_text_content (out, child);
-    }
-  }
+  append_payload (tables, paragraph, out);
   g_string_append (out, "\n\n");
   cue.length = out->len - cue.text;
   g_string_append_c (out, '\0');
@@ -337,7 +450,7 @@ append_cue (const TtmlTables * tables, const xmlNode * paragraph, TtmlCueList * 
 }
 
 static void
-read_body (const TtmlTables * tables, const xmlNode * body, TtmlCueList * cues)
+read_body (TtmlTables * tables, const xmlNode * body, TtmlCueList * cues)
 {
   const xmlNode *child, *paragraph;
 
@@ -398,6 +511,8 @@ ttml_to_webvtt (const gchar * data, gsize length, TtmlCueList * cues)
 
   tables.styles = g_hash_table_new_full (g_str_hash, g_str_equal, g_free, g_free);
   tables.regions = g_hash_table_new_full (g_str_hash, g_str_equal, g_free, g_free);
+  read_parameters (&tables.rates, root);
+  ttml_payload_init (&tables.payload);
   head = first_child_element (root, "head");
   if (head != NULL)
     read_head (&tables, head);
@@ -405,6 +520,7 @@ ttml_to_webvtt (const gchar * data, gsize length, TtmlCueList * cues)
   if (body != NULL)
     read_body (&tables, body, cues);
 
+  ttml_payload_clear (&tables.payload);
   g_hash_table_destroy (tables.styles);
   g_hash_table_destroy (tables.regions);
   xmlFreeDoc (doc);

@@ -7,13 +7,16 @@ G_BEGIN_DECLS
 
 #define TTML_CUE_NO_TIME ((gsize) -1)
 
-/* Offsets into the strings of the list the cue belongs to. */
+/* Offsets into the strings of the list the cue belongs to, and the cue's times. */
 typedef struct
 {
   gsize begin;                  /* "begin" attribute as written, or TTML_CUE_NO_TIME */
   gsize end;                    /* "end" attribute as written, or TTML_CUE_NO_TIME */
   gsize text;                   /* timing line, payload and the closing blank line */
   gsize length;                 /* of the text, which is also followed by a zero byte */
+  gboolean timed;               /* both times were read; without them the cue has no place */
+  guint64 begin_time;           /* nanoseconds, when timed */
+  guint64 end_time;
 } TtmlCue;
 
 /* The cues of one or more documents. All their texts share one growing string, so a document
@@ -32,7 +35,8 @@ void ttml_cue_list_release (TtmlCueList * list);
 const gchar *ttml_cue_string (const TtmlCueList * list, gsize offset);
 
 /* Appends a cue for every paragraph of the document, in document order. A document that does
- * not parse or whose root is not tt adds none. */
+ * not parse or whose root is not tt adds none. A timed cue's timing line gives its times as
+ * WebVTT writes them; an untimed one keeps the attributes as written. */
 void ttml_to_webvtt (const gchar * data, gsize length, TtmlCueList * cues);
 
 G_END_DECLS

@@ -12,53 +12,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <android/log.h>
+#include <log/log_capture.h>
 #include <tvhost/ipc/process.h>
 #include <tvhost/ipc/status.h>
 #include <tvhost/testing.h>
 
+#include "ipc_test_process.h"
 #include "ipc_test_protocol.h"
 #include "wire.h"
 
 using namespace tvhost::ipc;
 using ipctest::getInt;
+using ipctest::ints;
 using ipctest::putInt;
+using ipctest::ServerProcess;
 using tvhost::testing::waitFor;
 
 namespace {
 
-// A test server child process serving under a name of its own.
-class ServerProcess {
-  public:
-    explicit ServerProcess(const std::string& mode = "pool") {
-        static int sequence = 0;
-        mName = "testserver-" + std::to_string(getpid()) + "-" + std::to_string(++sequence);
-        start(mode);
-    }
-    ~ServerProcess() { kill(); }
-
-    void start(const std::string& mode) {
-        mPid = tvhost::testing::spawn("ipc_test_server", {mName, mode});
-        EXPECT_TRUE(waitFor([&] { return (mRemote = Process::self().wellKnown(mName)) != nullptr; }));
-    }
-    void kill() {
-        if (mPid > 0) tvhost::testing::killAndWait(mPid, SIGKILL);
-        mPid = -1;
-    }
-    const std::shared_ptr<Remote>& remote() const { return mRemote; }
-    const std::string& name() const { return mName; }
-    pid_t pid() const { return mPid; }
-
-  private:
-    std::string mName;
-    pid_t mPid = -1;
-    std::shared_ptr<Remote> mRemote;
-};
-
-Message ints(std::initializer_list<int32_t> values) {
-    Message m;
-    for (int32_t v : values) putInt(m, v);
-    return m;
-}
 
 int32_t call(const std::shared_ptr<Remote>& remote, uint32_t code, Message data, Message* reply) {
     return remote->transact(code, data, reply, 0);
@@ -307,6 +279,34 @@ TEST(IpcCore, MalformedFramesAreRefusedAndServingGoesOn) {
         ASSERT_EQ(kOk, call(server.remote(), ipctest::kAdd, ints({2, 3}), &answer));
         EXPECT_EQ(5, getInt(answer, 0));
     }
+}
+
+// A call for a node this process does not have: a two-way caller is told, a oneway one cannot
+// be, so the drop is logged.
+TEST(IpcCore, CallToAnUnknownNodeIsAnsweredOrLoggedNeverSilent) {
+    tvhost::log::Capture capture;
+    Process::self().startThreadPool();
+    int fd = wire::connectEndpoint(Process::self().endpoint());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(wire::sendHello(fd, wire::ConnectionKind::Call, "rawpeer"));
+    wire::Frame call;
+    call.header.type = static_cast<uint8_t>(wire::FrameType::Transaction);
+    call.header.node = 9999;
+    call.header.code = 41;
+    ASSERT_TRUE(wire::writeFrame(fd, call));
+    wire::Frame reply;
+    ASSERT_EQ(wire::ReadResult::Ok, wire::readFrame(fd, &reply));
+    EXPECT_EQ(kDeadObject, reply.header.status);
+
+    call.header.code = 42;
+    call.header.flags = kFlagOneway;
+    ASSERT_TRUE(wire::writeFrame(fd, call));
+    EXPECT_TRUE(waitFor([&] { return capture.contains("oneway call 42 to node 9999 from rawpeer"); }));
+    auto lines = capture.find("oneway call 42");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(ANDROID_LOG_ERROR, lines[0].priority);
+    EXPECT_FALSE(capture.contains("oneway call 41"));
+    ::close(fd);
 }
 
 TEST(IpcCore, RestartedServerIsReachedAgainUnderItsName) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -38,6 +39,12 @@ TEST(ControlSocket, RequestsReachTheHandlerWithTheirDescriptors) {
     ASSERT_TRUE(server.start());
     EXPECT_EQ(tvhost::control::socketPath("ctltest", getpid()), server.path());
     EXPECT_EQ(getpid(), tvhost::control::newestProcess("ctltest"));
+    // Only the owner reaches the socket: its folder is 0700 and the socket 0600.
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(server.path().substr(0, server.path().rfind('/')).c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777);
+    ASSERT_EQ(0, ::stat(server.path().c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
 
     std::string reply, error;
     ASSERT_TRUE(tvhost::control::request(server.path(), "hello world", {}, &reply, &error)) << error;

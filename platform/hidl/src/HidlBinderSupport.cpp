@@ -164,6 +164,19 @@ Return<bool> canCastInterface(IBase* interface, const char* castTo, bool emitErr
     return canCast;
 }
 
+sp<IBase> wrapPassthroughInternal(sp<IBase> iface) {
+    if (iface == nullptr || iface->isRemote()) return iface;
+    std::string descriptor;
+    Return<void> asked = iface->interfaceDescriptor([&](const hidl_string& d) { descriptor = d; });
+    if (!asked.isOk()) return nullptr;
+    auto factory = getBsConstructorMap().get(descriptor, nullptr);
+    if (!factory) {
+        ALOGE("no passthrough wrapper for %s", descriptor.c_str());
+        return nullptr;
+    }
+    return factory(static_cast<void*>(iface.get()));
+}
+
 }  // namespace details
 }  // namespace hardware
 }  // namespace android

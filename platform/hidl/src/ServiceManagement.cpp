@@ -99,18 +99,28 @@ sp<IBase> getRawServiceInternal(const std::string& descriptor, const std::string
     }
     sp<Waiter> waiter;
     sp<IServiceManager> watched;
+    // The watch ends with the wait, so the manager keeps none for lookups that are over.
+    auto endWatch = [&] {
+        if (watched != nullptr) watched->unregisterForNotifications(descriptor, instance, waiter);
+        watched = nullptr;
+    };
     auto start = std::chrono::steady_clock::now();
     for (int round = 0;; ++round) {
         sp<IServiceManager> manager = defaultServiceManager();
         if (manager != nullptr) {
             if (retry && manager != watched) {
-                // Watch before asking, so a registration in between is not missed.
+                // Watch before asking, so a registration in between is not missed. A manager
+                // that went away took the old watch with it.
+                watched = nullptr;
                 waiter = new Waiter();
                 Return<bool> watching = manager->registerForNotifications(descriptor, instance, waiter);
                 watched = watching.isOk() && static_cast<bool>(watching) ? manager : nullptr;
             }
             sp<IBase> service = askOnce(manager, descriptor, instance);
-            if (service != nullptr || !retry) return service;
+            if (service != nullptr || !retry) {
+                endWatch();
+                return service;
+            }
         } else if (!retry) {
             ALOGE("hwservicemanager is not running");
             return nullptr;

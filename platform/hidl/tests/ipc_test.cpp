@@ -2,21 +2,25 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <android/hidl/base/1.0/BpHwBase.h>
 #include <android/hidl/manager/1.0/IServiceManager.h>
 #include <hidl/HidlTransportSupport.h>
 #include <hwbinder/ProcessState.h>
+#include <tvhost/ipc/process.h>
 #include <tvhost/testing.h>
 
 #include "test_service.h"
@@ -395,20 +399,72 @@ TEST_F(HidlIpc, KilledServerTellsEachRecipientOnceAndLaterCallsFail) {
     EXPECT_EQ(1u, first->total());
 }
 
+// True once the thread blocks reading from a socket: its request is out, its reply not in.
+bool waitingForReply(pid_t thread) {
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    return static_cast<bool>(in >> number) && number == SYS_recvmsg;
+}
+
 TEST_F(HidlIpc, LookupNeverHandsOutTheRegistrationOfADeadProcess) {
     pid_t server = startServer();
     ASSERT_NE(nullptr, getService());
-    // With the manager stopped, the lookup below can reach it before the death does.
+    // Lookups and the server's death all wait for the stopped manager; once it resumes, the
+    // lookups are served at once, while the death takes its monitor and a death notice first.
+    constexpr int kLookups = 4;
+    std::mutex mutex;
+    std::condition_variable wake;
+    int connected = 0;
+    bool go = false;
+    std::vector<pid_t> threads;
+    std::vector<sp<IBase>> found(kLookups);
+    std::vector<std::thread> lookups;
+    for (int i = 0; i < kLookups; ++i) {
+        lookups.emplace_back([&, i] {
+            // Its connection to the manager is set up before the manager stops.
+            bool pinged = defaultServiceManager()->ping().isOk();
+            std::unique_lock<std::mutex> lock(mutex);
+            threads.push_back(static_cast<pid_t>(syscall(SYS_gettid)));
+            connected += pinged ? 1 : 0;
+            wake.notify_all();
+            wake.wait(lock, [&] { return go; });
+            lock.unlock();
+            if (pinged) found[i] = details::getRawServiceInternal(ITest::descriptor, "default", false, false);
+        });
+    }
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.wait(lock, [&] { return threads.size() == kLookups; });
+    }
+    ASSERT_EQ(kLookups, connected);
     ASSERT_EQ(0, kill(mManager, SIGSTOP));
     killAndWait(server, SIGKILL);
     forgetServer(server);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        go = true;
+    }
+    wake.notify_all();
+    for (pid_t thread : threads) ASSERT_TRUE(waitFor([&] { return waitingForReply(thread); }));
     ASSERT_EQ(0, kill(mManager, SIGCONT));
-    EXPECT_EQ(nullptr, details::getRawServiceInternal(ITest::descriptor, "default", false, false));
+    for (auto& t : lookups) t.join();
+    for (int i = 0; i < kLookups; ++i) EXPECT_EQ(nullptr, found[i]) << "lookup " << i;
 
     startServer();
     sp<IBase> replacement = getService();
     ASSERT_NE(nullptr, replacement);
     EXPECT_TRUE(replacement->ping().isOk());
+}
+
+// Each waiting lookup watches for its registration; the watch ends with the lookup, so the
+// manager keeps nothing of lookups that are over (it would hold this process's watcher nodes).
+TEST_F(HidlIpc, ManyLookupsLeaveNoWatchesBehind) {
+    const size_t before = tvhost::ipc::Process::self().exportedNodes();
+    startServer();
+    for (int i = 0; i < 1000; ++i) ASSERT_NE(nullptr, getService()) << "lookup " << i;
+    size_t after = 0;
+    EXPECT_TRUE(waitFor([&] { return (after = tvhost::ipc::Process::self().exportedNodes()) <= before; }))
+            << after - before << " watches of lookups that are over are kept";
 }
 
 TEST_F(HidlIpc, UnlinkingRemovesTheNewestLinkOfARecipientFirst) {

@@ -1,10 +1,10 @@
 // hwservicemanager: the registry of hwbinder services by (descriptor, instance name). Services
-// whose process dies are dropped; watchers are told of every registration of what they watch.
+// whose process dies are dropped; watchers are told of every registration of what they watch,
+// until they end their watch or their process dies.
 #define LOG_TAG "hwservicemanager"
 
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,18 +57,19 @@ public:
         }
         sp<IBinder> binder = getOrCreateCachedBinder(service.get());
         pid_t pid = IPCThreadState::self()->getCallingPid();
-        if (binder != nullptr && binder->remoteBinder() != nullptr) {
-            pid = binder->remoteBinder()->remotePid();
-            if (!watch(binder)) {
-                ALOGW("add %s: its process is already gone", name.c_str());
-                return false;
-            }
-        }
+        bool remote = binder != nullptr && binder->remoteBinder() != nullptr;
+        if (remote) pid = binder->remoteBinder()->remotePid();
         std::vector<std::pair<sp<IServiceNotification>, std::string>> toTell;
         {
             std::lock_guard<std::mutex> lock(mMutex);
             for (const std::string& fqName : chain) {
-                mServices[{fqName, name}] = Entry{service, binder, pid};
+                if (remote && !hold(binder)) {
+                    ALOGW("add %s: its process is already gone", name.c_str());
+                    return false;
+                }
+                Entry& entry = mServices[{fqName, name}];
+                letGo(entry.binder);  // a registration it replaces
+                entry = Entry{service, binder, pid};
                 ALOGI("registered %s/%s (pid %d)", fqName.c_str(), name.c_str(), pid);
                 for (const Watch& watch : mWatches) {
                     if (watch.fqName == fqName && watch.name == name) {
@@ -95,15 +96,32 @@ public:
                                           const sp<IServiceNotification>& callback) override {
         if (callback == nullptr) return false;
         sp<IBinder> binder = getOrCreateCachedBinder(callback.get());
-        if (binder != nullptr && binder->remoteBinder() != nullptr && !watch(binder)) return false;
         bool present = false;
         {
             std::lock_guard<std::mutex> lock(mMutex);
+            if (binder != nullptr && binder->remoteBinder() != nullptr && !hold(binder)) return false;
             mWatches.push_back(Watch{fqName, name, callback, binder});
             present = mServices.count({fqName, name}) > 0;
         }
         if (present) callback->onRegistration(fqName, name, true);
         return true;
+    }
+
+    Return<bool> unregisterForNotifications(const hidl_string& fqName, const hidl_string& name,
+                                            const sp<IServiceNotification>& callback) override {
+        if (callback == nullptr) return false;
+        sp<IBinder> binder = getOrCreateCachedBinder(callback.get());
+        Watch removed;  // let go of outside the lock
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (auto it = mWatches.begin(); it != mWatches.end(); ++it) {
+            if (it->fqName == fqName && it->name == name && it->binder == binder) {
+                removed = std::move(*it);
+                mWatches.erase(it);
+                letGo(removed.binder);
+                return true;
+            }
+        }
+        return false;
     }
 
     Return<void> debugDump(debugDump_cb _hidl_cb) override {
@@ -124,20 +142,28 @@ public:
 
     // A service's or watcher's process went away: forget all of it.
     void binderDied(const wp<IBinder>& who) override {
+        std::vector<Entry> droppedServices;  // let go of outside the lock
+        std::vector<Watch> droppedWatches;
         std::lock_guard<std::mutex> lock(mMutex);
         const IBinder* dead = who.unsafe_get();
-        mWatched.erase(dead);
+        mUses.erase(dead);
         for (auto it = mServices.begin(); it != mServices.end();) {
             if (it->second.binder.get() == dead) {
                 ALOGI("dropped %s/%s: its process died", it->first.first.c_str(),
                       it->first.second.c_str());
+                droppedServices.push_back(std::move(it->second));
                 it = mServices.erase(it);
             } else {
                 ++it;
             }
         }
         for (auto it = mWatches.begin(); it != mWatches.end();) {
-            it = it->binder.get() == dead ? mWatches.erase(it) : std::next(it);
+            if (it->binder.get() == dead) {
+                droppedWatches.push_back(std::move(*it));
+                it = mWatches.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
 
@@ -148,11 +174,22 @@ public:
     }
 
 private:
-    // Links to the death of a remote binder once; false when its process is already gone.
-    bool watch(const sp<IBinder>& binder) {
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (!mWatched.insert(binder.get()).second) return true;
-        return binder->linkToDeath(this) == android::OK;
+    // Counts a registration or watch of a remote binder, linking to its death with the first;
+    // false when its process is already gone. Under the lock.
+    bool hold(const sp<IBinder>& binder) {
+        size_t& uses = mUses[binder.get()];
+        if (uses++ > 0) return true;
+        if (binder->linkToDeath(this) == android::OK) return true;
+        mUses.erase(binder.get());
+        return false;
+    }
+
+    // The registration or watch of `binder` that held it has gone; the last unlinks. Under the lock.
+    void letGo(const sp<IBinder>& binder) {
+        auto found = binder != nullptr ? mUses.find(binder.get()) : mUses.end();
+        if (found == mUses.end() || --found->second > 0) return;
+        mUses.erase(found);
+        binder->unlinkToDeath(this);
     }
 
     struct Entry {
@@ -170,7 +207,8 @@ private:
     std::mutex mMutex;
     std::map<std::pair<std::string, std::string>, Entry> mServices;
     std::vector<Watch> mWatches;
-    std::set<const IBinder*> mWatched;  // binders linked to this manager's death handling
+    // Registrations and watches of each remote binder linked to this manager's death handling.
+    std::map<const IBinder*, size_t> mUses;
 };
 
 }  // namespace

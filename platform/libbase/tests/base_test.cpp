@@ -4,6 +4,7 @@
 #include <android-base/properties.h>
 #include <android-base/stringprintf.h>
 #include <android-base/strings.h>
+#include <tvhost/properties.h>
 #include <tvhost/runtime.h>
 #include <tvhost/testing.h>
 
@@ -91,6 +92,7 @@ TEST(File, ReadsAndWritesThroughThePathMapping) {
 
 TEST(File, DoesNotFollowSymbolicLinksUnlessAsked) {
     tvhost::testing::writeRootFile("/zepconfig/real.txt", "target");
+    unlink(tvhost::mapPath("/zepconfig/link.txt").c_str());  // left by an earlier run of this case
     ASSERT_EQ(symlink(tvhost::mapPath("/zepconfig/real.txt").c_str(),
                       tvhost::mapPath("/zepconfig/link.txt").c_str()),
               0);
@@ -104,6 +106,7 @@ TEST(File, DoesNotFollowSymbolicLinksUnlessAsked) {
 }
 
 TEST(Properties, StringBoolAndIntForms) {
+    ASSERT_TRUE(tvhost::props::clearVolatile());  // a fresh run's store: "ro.base.once" unset
     EXPECT_EQ(base::GetProperty("sys.base.unset", "dflt"), "dflt");
     ASSERT_TRUE(base::SetProperty("sys.base.value", "on"));
     EXPECT_EQ(base::GetProperty("sys.base.value", "dflt"), "on");

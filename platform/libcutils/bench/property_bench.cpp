@@ -1,67 +1,38 @@
-// Reading a set property from the shared store, against a std::map lookup as the baseline
-// measured in the same run. The figure to watch is the counter "x_map": how many map lookups one
-// property read costs.
+// Reading a set property from the shared store, against a std::map lookup of a map as big as the
+// store, measured in the same run; the closing line gives one read as a multiple of one lookup.
 #include <cutils/properties.h>
+
+#include <tvhost/bench_baseline.h>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 const char kKey[] = "persist.vendor.ffv_switch";
+constexpr int kFillers = 200;  // as many properties as a busy host run holds
 
-// A map as big as a busy host run's property list.
-std::map<std::string, std::string> makeMap() {
-    std::map<std::string, std::string> map;
-    for (int i = 0; i < 200; ++i) map["sys.bench.filler." + std::to_string(i)] = "value";
-    map[kKey] = "1";
-    return map;
-}
-
-template <typename F>
-double nanosPerCall(size_t calls, F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    for (size_t i = 0; i < calls; ++i) f();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    return std::chrono::duration<double, std::nano>(elapsed).count() / static_cast<double>(calls);
-}
-
-void mapLookup(const std::map<std::string, std::string>& map, const std::string& key) {
-    auto it = map.find(key);
-    benchmark::DoNotOptimize(it);
-}
+std::string fillerName(int i) { return "sys.bench.filler." + std::to_string(i); }
 
 void BM_MapLookup(benchmark::State& state) {
-    const auto map = makeMap();
+    std::map<std::string, std::string> map;
+    for (int i = 0; i < kFillers; ++i) map[fillerName(i)] = "value";
+    map[kKey] = "1";
     const std::string key = kKey;
-    for (auto _ : state) mapLookup(map, key);
+    for (auto _ : state) {
+        auto it = map.find(key);
+        benchmark::DoNotOptimize(it);
+    }
 }
 BENCHMARK(BM_MapLookup);
 
 void BM_PropertyGet(benchmark::State& state) {
     char value[PROPERTY_VALUE_MAX];
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(property_get(kKey, value, ""));
-    }
-    const double propertyNs =
-            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
-                    .count() /
-            static_cast<double>(state.iterations());
-
-    // The baseline, run after the timed loop so it does not count in this benchmark's time.
-    const auto map = makeMap();
-    const std::string key = kKey;
-    const size_t calls = std::max<size_t>(static_cast<size_t>(state.iterations()) * 10, 100000);
-    const double mapNs = nanosPerCall(calls, [&] { mapLookup(map, key); });
-    state.counters["x_map"] = mapNs > 0 ? propertyNs / mapNs : 0;
+    for (auto _ : state) benchmark::DoNotOptimize(property_get(kKey, value, ""));
 }
 BENCHMARK(BM_PropertyGet);
 
@@ -72,10 +43,15 @@ int main(int argc, char** argv) {
     char dir[] = "/tmp/tvhost-bench-XXXXXX";
     if (mkdtemp(dir) == nullptr) return 1;
     setenv("TVHOST_RUNTIME_DIR", dir, 1);
+    for (int i = 0; i < kFillers; ++i) {
+        if (property_set(fillerName(i).c_str(), "value") != 0) return 1;
+    }
     if (property_set(kKey, "1") != 0) return 1;
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    tvhost::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("BM_PropertyGet", "BM_MapLookup", "property read / std::map lookup");
     benchmark::Shutdown();
 
     const std::string cleanup = std::string("rm -rf '") + dir + "'";

@@ -98,6 +98,8 @@ TEST(PropertyGet, TypedReads) {
 }
 
 TEST(PropertySet, ReadOnlyPropertiesAreSetOnce) {
+    // A fresh run's store, also when the binary runs its cases again.
+    ASSERT_TRUE(tvhost::props::clearVolatile());
     ASSERT_EQ(property_set("ro.odm.zep.version.test", "1.0"), 0);
     EXPECT_EQ(property_set("ro.odm.zep.version.test", "2.0"), -1);
     EXPECT_EQ(runPeer({"set", "ro.odm.zep.version.test", "3.0"}), 1);
@@ -121,27 +123,39 @@ TEST(PropertyProcesses, EachSeesTheOthersWrites) {
     EXPECT_EQ(get("sys.test.fromchild"), "hello parent");
 }
 
+// Writers and readers in several processes at once on one name: every read is one of the two
+// values, never a mix of them.
 TEST(PropertyProcesses, ConcurrentWritersNeverLeaveAMixedValue) {
     const std::string longValue(91, 'p');
-    std::vector<pid_t> writers;
-    for (int i = 0; i < 3; ++i) writers.push_back(tvhost::testing::spawn("cutils_property_peer", {"churn", "sys.test.churn", "300"}));
+    ASSERT_EQ(property_set("sys.test.churn.stop", "0"), 0);
+    std::vector<pid_t> watchers, writers;
+    for (int i = 0; i < 2; ++i) {
+        watchers.push_back(tvhost::testing::spawn("cutils_property_peer", {"watch", "sys.test.churn", "sys.test.churn.stop"}));
+    }
+    for (int i = 0; i < 3; ++i) {
+        writers.push_back(tvhost::testing::spawn("cutils_property_peer", {"churn", "sys.test.churn", "20000"}));
+    }
     std::atomic<bool> done{false};
     std::thread localWriter([&] {
-        for (int i = 0; i < 300; ++i) property_set("sys.test.churn", i % 2 ? "short" : longValue.c_str());
+        for (int i = 0; i < 20000; ++i) property_set("sys.test.churn", i % 2 ? "short" : longValue.c_str());
         done = true;
     });
-    int reads = 0;
+    size_t reads = 0, torn = 0;
     while (!done || reads < 100) {
         const std::string value = get("sys.test.churn", "short");
-        ASSERT_TRUE(value == "short" || value == longValue) << value;
+        if (value != "short" && value != longValue && torn++ == 0) ADD_FAILURE() << "torn value " << value;
         ++reads;
     }
     localWriter.join();
-    for (pid_t pid : writers) {
+    EXPECT_EQ(torn, 0u) << "of " << reads << " reads";
+    auto reap = [](pid_t pid) {
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "peer " << pid << " status " << status;
+    };
+    for (pid_t pid : writers) reap(pid);
+    ASSERT_EQ(property_set("sys.test.churn.stop", "1"), 0);
+    for (pid_t pid : watchers) reap(pid);
 }
 
 TEST(PropertyList, VisitsEverySetPropertyInOrder) {

@@ -7,6 +7,7 @@
 #include <android/hidl/manager/1.0/IServiceManager.h>
 #include <hidl/HidlTransportSupport.h>
 #include <hwbinder/ProcessState.h>
+#include <hidl_package/base_operations.h>
 
 #include <vendor/quorvel/hardware/tvhalserver/1.0/BnHwTvhalAudioCallback.h>
 #include <vendor/quorvel/hardware/tvhalserver/1.0/BnHwTvhalCallback.h>
@@ -46,43 +47,6 @@ status_t wire::Interface<I, Bp, Bn>::read(const Parcel& parcel, Held* out) {
     return ::android::OK;
 }
 
-// Behaviour shared by the interface classes, parameterised by the family.
-template <class I, class Bp>
-struct InterfaceStatics {
-    static Return<sp<I>> castFrom(const sp<IBase>& parent, bool emitError) {
-        if (parent == nullptr) return sp<I>();
-        Return<bool> canCast =
-                ::android::hardware::details::canCastInterface(parent.get(), I::descriptor, emitError);
-        if (!canCast.isOk()) {
-            if (emitError) return Return<sp<I>>(canCast.getStatus());
-            return sp<I>();
-        }
-        if (!static_cast<bool>(canCast)) return sp<I>();
-        if (parent->isRemote()) {
-            return sp<I>(new Bp(::android::hardware::details::getOrCreateCachedBinder(parent.get())));
-        }
-        return sp<I>(static_cast<I*>(parent.get()));
-    }
-
-    static sp<I> lookUp(const std::string& name, bool retry, bool getStub) {
-        sp<IBase> base = ::android::hardware::details::getRawServiceInternal(I::descriptor, name,
-                                                                               retry, getStub);
-        if (base == nullptr) return nullptr;
-        if (base->isRemote()) {
-            return new Bp(::android::hardware::details::getOrCreateCachedBinder(base.get()));
-        }
-        return castFrom(base, false);
-    }
-
-    static bool registerForNotifications(const std::string& name,
-                                         const sp<IServiceNotification>& notification) {
-        auto manager = ::android::hardware::defaultServiceManager();
-        if (manager == nullptr) return false;
-        Return<bool> registered = manager->registerForNotifications(I::descriptor, name, notification);
-        return registered.isOk() && static_cast<bool>(registered);
-    }
-};
-
 // The task a passthrough oneway call queues: the implementation and copies of the arguments.
 template <class Call, class... P>
 std::function<void()> copiedTask(Call call, const P&... args) {
@@ -90,6 +54,61 @@ std::function<void()> copiedTask(Call call, const P&... args) {
         std::apply(call, copies);
     };
 }
+
+namespace passthrough {
+
+// What the implementation receives for an argument: the argument itself, or for a callback
+// object of this process a new passthrough wrapper around it (null when none can be made).
+template <class Atom>
+struct Prepared {
+    using type = ParamOf<Atom>;
+    static type of(ParamOf<Atom> value, bool*) { return value; }
+};
+
+template <class I>
+sp<I> wrapped(const sp<I>& object, bool* failed) {
+    if (object == nullptr || object->isRemote()) return object;
+    sp<IBase> wrapper = ::android::hardware::details::wrapPassthroughInternal(object);
+    if (wrapper == nullptr) *failed = true;
+    return sp<I>(static_cast<I*>(wrapper.get()));
+}
+
+template <>
+struct Prepared<Callback> {
+    using type = sp<ITvhalCallback>;
+    static type of(const sp<ITvhalCallback>& value, bool* failed) { return wrapped(value, failed); }
+};
+template <>
+struct Prepared<AudioCallback> {
+    using type = sp<ITvhalAudioCallback>;
+    static type of(const sp<ITvhalAudioCallback>& value, bool* failed) { return wrapped(value, failed); }
+};
+
+// Calls `invoke` with the prepared arguments. When a callback object cannot be wrapped the
+// section ends, the implementation is not called and the call fails with -129.
+template <class Tag, uint32_t Code, class Args = typename OpDesc<Tag, Code>::Args>
+struct Forward;
+template <class Tag, uint32_t Code, class... A>
+struct Forward<Tag, Code, List<A...>> {
+    template <class Invoke>
+    static auto call(TraceSection& section, Invoke&& invoke, ParamOf<A>... args) {
+        if constexpr (!HasInterface<List<A...>>::value) {
+            return invoke(args...);
+        } else {
+            bool failed = false;
+            std::tuple<typename Prepared<A>::type...> prepared(Prepared<A>::of(args, &failed)...);
+            using Result = decltype(std::apply(invoke, prepared));
+            if (failed) {
+                section.end();
+                return Result(Status::fromExceptionCode(Status::EX_TRANSACTION_FAILED,
+                                                        "Cannot wrap passthrough interface."));
+            }
+            return std::apply(invoke, prepared);
+        }
+    }
+};
+
+}  // namespace passthrough
 
 }  // namespace V1_0
 }  // namespace tvhalserver
@@ -99,58 +118,8 @@ std::function<void()> copiedTask(Call call, const P&... args) {
 
 // ---- Interface class ----
 
-#define TVHAL_DEFINE_INTERFACE(I, Bp, digest)                                                     \
-    const char* I::descriptor = "vendor.quorvel.hardware.tvhalserver@1.0::" #I;                    \
-    Return<void> I::interfaceChain(interfaceChain_cb _hidl_cb) {                                  \
-        _hidl_cb({I::descriptor, IBase::descriptor});                                              \
-        return Void();                                                                             \
-    }                                                                                              \
-    Return<void> I::debug(const hidl_handle&, const hidl_vec<hidl_string>&) { return Void(); }     \
-    Return<void> I::interfaceDescriptor(interfaceDescriptor_cb _hidl_cb) {                        \
-        _hidl_cb(I::descriptor);                                                                   \
-        return Void();                                                                             \
-    }                                                                                              \
-    Return<void> I::getHashChain(getHashChain_cb _hidl_cb) {                                      \
-        _hidl_cb({IBase::Digest(digest), IBase::publishedHash()});                                 \
-        return Void();                                                                             \
-    }                                                                                              \
-    Return<void> I::setHALInstrumentation() { return Void(); }                                     \
-    Return<bool> I::linkToDeath(const sp<hidl_death_recipient>& recipient, uint64_t) {            \
-        return recipient != nullptr;                                                               \
-    }                                                                                              \
-    Return<void> I::ping() { return Void(); }                                                      \
-    Return<void> I::getDebugInfo(getDebugInfo_cb _hidl_cb) {                                      \
-        DebugInfo info = {};                                                                       \
-        info.pid = -1;                                                                             \
-        info.ptr = 0;                                                                              \
-        info.arch = DebugInfo::Architecture::IS_32BIT;                                             \
-        _hidl_cb(info);                                                                            \
-        return Void();                                                                             \
-    }                                                                                              \
-    Return<void> I::notifySyspropsChanged() {                                                      \
-        ::android::report_sysprop_change();                                                        \
-        return Void();                                                                             \
-    }                                                                                              \
-    Return<bool> I::unlinkToDeath(const sp<hidl_death_recipient>& recipient) {                    \
-        return recipient != nullptr;                                                               \
-    }                                                                                              \
-    Return<sp<I>> I::castFrom(const sp<I>& parent, bool) { return parent; }                        \
-    Return<sp<I>> I::castFrom(const sp<IBase>& parent, bool emitError) {                           \
-        return InterfaceStatics<I, Bp>::castFrom(parent, emitError);                               \
-    }                                                                                              \
-    sp<I> I::tryGetService(const std::string& name, bool getStub) {                                \
-        return InterfaceStatics<I, Bp>::lookUp(name, false, getStub);                              \
-    }                                                                                              \
-    sp<I> I::getService(const std::string& name, bool getStub) {                                   \
-        return InterfaceStatics<I, Bp>::lookUp(name, true, getStub);                               \
-    }                                                                                              \
-    ::android::status_t I::registerAsService(const std::string& name) {                           \
-        return ::android::hardware::details::registerAsServiceInternal(this, name);                \
-    }                                                                                              \
-    bool I::registerForNotifications(const std::string& name,                                      \
-                                     const sp<IServiceNotification>& notification) {               \
-        return InterfaceStatics<I, Bp>::registerForNotifications(name, notification);              \
-    }
+#define TVHAL_DEFINE_INTERFACE(I, Bp, digest) \
+    HIDL_PACKAGE_DEFINE_INTERFACE(I, Bp, "vendor.quorvel.hardware.tvhalserver@1.0::" #I, digest)
 
 // ---- Proxy ----
 
@@ -172,42 +141,8 @@ std::function<void()> copiedTask(Call call, const P&... args) {
         return _hidl_##name(this, this TVHAL_COMMA_NAMES_##nargs TVHAL_CB_NAME_##kind);           \
     }
 
-#define TVHAL_DEFINE_PROXY(Bp, Tag)                                                                \
-    Bp::Bp(const sp<IBinder>& _hidl_impl)                                                          \
-        : ::android::hardware::BpInterface<Family<Tag>::Interface>(_hidl_impl),                    \
-          ::android::hardware::details::HidlInstrumentor(kPackageName, Family<Tag>::kName) {}     \
-    Return<void> Bp::interfaceChain(interfaceChain_cb _hidl_cb) {                                 \
-        return BpHwBase::_hidl_interfaceChain(this, this, _hidl_cb);                               \
-    }                                                                                              \
-    Return<void> Bp::debug(const hidl_handle& fd, const hidl_vec<hidl_string>& options) {         \
-        return BpHwBase::_hidl_debug(this, this, fd, options);                                     \
-    }                                                                                              \
-    Return<void> Bp::interfaceDescriptor(interfaceDescriptor_cb _hidl_cb) {                       \
-        return BpHwBase::_hidl_interfaceDescriptor(this, this, _hidl_cb);                          \
-    }                                                                                              \
-    Return<void> Bp::getHashChain(getHashChain_cb _hidl_cb) {                                     \
-        return BpHwBase::_hidl_getHashChain(this, this, _hidl_cb);                                 \
-    }                                                                                              \
-    Return<void> Bp::setHALInstrumentation() {                                                     \
-        return BpHwBase::_hidl_setHALInstrumentation(this, this);                                  \
-    }                                                                                              \
-    Return<bool> Bp::linkToDeath(const sp<hidl_death_recipient>& recipient, uint64_t cookie) {    \
-        return _hidl_mDeathRecipients.link(remote(), recipient, cookie, this);                     \
-    }                                                                                              \
-    Return<void> Bp::ping() { return BpHwBase::_hidl_ping(this, this); }                           \
-    Return<void> Bp::getDebugInfo(getDebugInfo_cb _hidl_cb) {                                     \
-        return BpHwBase::_hidl_getDebugInfo(this, this, _hidl_cb);                                 \
-    }                                                                                              \
-    Return<void> Bp::notifySyspropsChanged() {                                                     \
-        return BpHwBase::_hidl_notifySyspropsChanged(this, this);                                  \
-    }                                                                                              \
-    Return<bool> Bp::unlinkToDeath(const sp<hidl_death_recipient>& recipient) {                   \
-        return _hidl_mDeathRecipients.unlink(remote(), recipient);                                 \
-    }                                                                                              \
-    void Bp::onLastStrongRef(const void* id) {                                                     \
-        _hidl_mDeathRecipients.clear();                                                            \
-        ::android::hardware::BpInterface<Family<Tag>::Interface>::onLastStrongRef(id);             \
-    }
+#define TVHAL_DEFINE_PROXY(Bp, Tag) \
+    HIDL_PACKAGE_DEFINE_PROXY_BASE(Bp, Family<Tag>::Interface, kPackageName, Family<Tag>::kName)
 
 // ---- Stub ----
 
@@ -231,15 +166,7 @@ std::function<void()> copiedTask(Call call, const P&... args) {
         break;
 
 #define TVHAL_DEFINE_STUB(Bn, Tag, TABLE)                                                          \
-    Bn::Bn(const sp<Family<Tag>::Interface>& _hidl_impl)                                           \
-        : BnHwBase(_hidl_impl, kPackageName, Family<Tag>::kName),                                  \
-          _hidl_mImpl(_hidl_impl) {                                                                \
-        mSchedPolicy = ::android::hardware::details::getMinSchedulerPolicy(_hidl_impl);           \
-        mSchedPriority = ::android::hardware::details::getMinSchedulerPriority(_hidl_impl);       \
-        mRequestingSid = ::android::hardware::details::getRequestingSid(_hidl_impl);              \
-    }                                                                                              \
-    /* BnHwBase leaves the stub cache, only while the cached stub is this one. */                 \
-    Bn::~Bn() = default;                                                                           \
+    HIDL_PACKAGE_DEFINE_STUB_BASE(Bn, Family<Tag>::Interface, kPackageName, Family<Tag>::kName)   \
     ::android::status_t Bn::onTransact(uint32_t _hidl_code, const Parcel& _hidl_data,             \
                                        Parcel* _hidl_reply, uint32_t _hidl_flags,                 \
                                        TransactCallback _hidl_cb) {                               \
@@ -250,41 +177,26 @@ std::function<void()> copiedTask(Call call, const P&... args) {
                 return BnHwBase::onTransact(_hidl_code, _hidl_data, _hidl_reply, _hidl_flags,     \
                                             _hidl_cb);                                             \
         }                                                                                          \
-        if (err == ::android::UNEXPECTED_NULL) {                                                   \
-            err = ::android::hardware::writeToParcel(                                              \
-                    Status::fromExceptionCode(Status::EX_NULL_POINTER), _hidl_reply);             \
-        }                                                                                          \
-        return err;                                                                                \
-    }                                                                                              \
-    Return<void> Bn::ping() { return Void(); }                                                     \
-    Return<void> Bn::getDebugInfo(IBase::getDebugInfo_cb _hidl_cb) {                               \
-        DebugInfo info = {};                                                                       \
-        info.pid = ::android::hardware::details::getPidIfSharable();                               \
-        info.ptr = ::android::hardware::details::debuggable()                                      \
-                           ? reinterpret_cast<uint64_t>(this)                                      \
-                           : 0;                                                                    \
-        info.arch = DebugInfo::Architecture::IS_32BIT;                                             \
-        _hidl_cb(info);                                                                            \
-        return Void();                                                                             \
+        return ::hidl_package::nullAsException(err, _hidl_reply);                                  \
     }
 
 // ---- Passthrough wrapper ----
 
 #define TVHAL_PASS_TRACE(Tag, name) Family<Tag>::kName, #name, "passthrough"
-#define TVHAL_PASS_BODY_Void(Tag, name, nargs)            \
-    TraceSection trace(TVHAL_PASS_TRACE(Tag, name));      \
-    return mImpl->name(TVHAL_NAMES_##nargs);
+// In-process callback objects reach the implementation wrapped in their own passthrough wrapper.
+#define TVHAL_PASS_BODY_Void(Tag, code, name, nargs)                                          \
+    TraceSection trace(TVHAL_PASS_TRACE(Tag, name));                                          \
+    return passthrough::Forward<Tag, code>::call(                                             \
+            trace, [&](auto&&... values) { return mImpl->name(values...); } TVHAL_COMMA_NAMES_##nargs);
 #define TVHAL_PASS_BODY_Int32 TVHAL_PASS_BODY_Void
 #define TVHAL_PASS_BODY_Bool TVHAL_PASS_BODY_Void
 // The section ends when the results are handed on.
-#define TVHAL_PASS_BODY_Callback(Tag, name, nargs)                                    \
-    TraceSection trace(TVHAL_PASS_TRACE(Tag, name));                                  \
-    return mImpl->name(TVHAL_NAMES_##nargs TVHAL_COMMA_IF_ARGS_##nargs [&](auto&&... results) { \
-        trace.end();                                                                  \
-        _hidl_cb(std::forward<decltype(results)>(results)...);                       \
-    });
+#define TVHAL_PASS_BODY_Callback(Tag, code, name, nargs)                                      \
+    TraceSection trace(TVHAL_PASS_TRACE(Tag, name));                                          \
+    return mImpl->name(TVHAL_NAMES_##nargs TVHAL_COMMA_IF_ARGS_##nargs                        \
+                       ::hidl_package::endingSection(trace, _hidl_cb));
 // The section begun here ends on the runner's thread, after the task.
-#define TVHAL_PASS_BODY_Oneway(Tag, name, nargs)                                              \
+#define TVHAL_PASS_BODY_Oneway(Tag, code, name, nargs)                                        \
     auto trace = std::make_shared<TraceSection>(TVHAL_PASS_TRACE(Tag, name));                 \
     return mOnewayQueue.add(copiedTask(                                                       \
             [impl = mImpl, trace](auto&... values) {                                          \
@@ -302,38 +214,11 @@ std::function<void()> copiedTask(Call call, const P&... args) {
 
 #define TVHAL_DEFINE_PASSTHROUGH_OPERATION(Bs, Tag, code, name, nargs, args, kind, nres, results) \
     TVHAL_RETURN(kind) Bs::name(TVHAL_SIGNATURE(name, nargs, args, kind)) {                        \
-        TVHAL_PASS_BODY_##kind(Tag, name, nargs)                                                   \
+        TVHAL_PASS_BODY_##kind(Tag, code, name, nargs)                                             \
     }
 
-#define TVHAL_DEFINE_PASSTHROUGH(Bs, Tag)                                                          \
-    Bs::Bs(const sp<Family<Tag>::Interface> impl)                                                  \
-        : ::android::hardware::details::HidlInstrumentor(kPackageName, Family<Tag>::kName),       \
-          mImpl(impl) {}                                                                           \
-    Return<void> Bs::interfaceChain(interfaceChain_cb _hidl_cb) {                                 \
-        return mImpl->interfaceChain(_hidl_cb);                                                    \
-    }                                                                                              \
-    Return<void> Bs::debug(const hidl_handle& fd, const hidl_vec<hidl_string>& options) {         \
-        return mImpl->debug(fd, options);                                                          \
-    }                                                                                              \
-    Return<void> Bs::interfaceDescriptor(interfaceDescriptor_cb _hidl_cb) {                       \
-        return mImpl->interfaceDescriptor(_hidl_cb);                                               \
-    }                                                                                              \
-    Return<void> Bs::getHashChain(getHashChain_cb _hidl_cb) { return mImpl->getHashChain(_hidl_cb); } \
-    Return<void> Bs::setHALInstrumentation() {                                                     \
-        configureInstrumentation();                                                                \
-        return Void();                                                                             \
-    }                                                                                              \
-    Return<bool> Bs::linkToDeath(const sp<hidl_death_recipient>& recipient, uint64_t cookie) {    \
-        return mImpl->linkToDeath(recipient, cookie);                                              \
-    }                                                                                              \
-    Return<void> Bs::ping() { return mImpl->ping(); }                                              \
-    Return<void> Bs::getDebugInfo(getDebugInfo_cb _hidl_cb) { return mImpl->getDebugInfo(_hidl_cb); } \
-    Return<void> Bs::notifySyspropsChanged() {                                                     \
-        return mOnewayQueue.add([impl = mImpl] { impl->notifySyspropsChanged(); });               \
-    }                                                                                              \
-    Return<bool> Bs::unlinkToDeath(const sp<hidl_death_recipient>& recipient) {                   \
-        return mImpl->unlinkToDeath(recipient);                                                    \
-    }
+#define TVHAL_DEFINE_PASSTHROUGH(Bs, Tag) \
+    HIDL_PACKAGE_DEFINE_PASSTHROUGH_BASE(Bs, Family<Tag>::Interface, kPackageName, Family<Tag>::kName)
 
 // ---- All of one family ----
 

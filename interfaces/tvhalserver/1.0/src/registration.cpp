@@ -9,23 +9,8 @@ namespace tvhalserver {
 namespace V1_0 {
 namespace {
 
-template <class I, class Bn, class Bs>
-void registerFactories() {
-    ::android::hardware::details::getBnConstructorMap().set(
-            I::descriptor, [](void* implementation) -> sp<IBinder> {
-                return new Bn(static_cast<I*>(implementation));
-            });
-    ::android::hardware::details::getBsConstructorMap().set(
-            I::descriptor, [](void* implementation) -> sp<IBase> {
-                return new Bs(static_cast<I*>(implementation));
-            });
-}
-
-template <class I>
-void unregisterFactories() {
-    ::android::hardware::details::getBnConstructorMap().erase(I::descriptor);
-    ::android::hardware::details::getBsConstructorMap().erase(I::descriptor);
-}
+using ::hidl_package::registerFactories;
+using ::hidl_package::unregisterFactories;
 
 // Constructor priorities fix the order across the three registrations.
 __attribute__((constructor(201))) void registerTvhalCallback() {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,10 +12,16 @@
 #include <cutils/trace.h>
 #include <cutils/trace_capture.h>
 #include <hidl/HidlBinderSupport.h>
+#include <hidl_package/test_helpers.h>
 #include <tvhost/testing.h>
 #include <hidl/Static.h>
 #include <vendor/quorvel/hardware/tvhalserver/1.0/BnHwTvhalServer.h>
 #include <vendor/quorvel/hardware/tvhalserver/1.0/BpHwTvhalServer.h>
+#include <vendor/quorvel/hardware/tvhalserver/1.0/BnHwTvhalAudioCallback.h>
+#include <vendor/quorvel/hardware/tvhalserver/1.0/BnHwTvhalCallback.h>
+#include <vendor/quorvel/hardware/tvhalserver/1.0/BpHwTvhalAudioCallback.h>
+#include <vendor/quorvel/hardware/tvhalserver/1.0/BpHwTvhalCallback.h>
+#include <vendor/quorvel/hardware/tvhalserver/1.0/BsTvhalAudioCallback.h>
 #include <vendor/quorvel/hardware/tvhalserver/1.0/BsTvhalCallback.h>
 #include <vendor/quorvel/hardware/tvhalserver/1.0/BsTvhalServer.h>
 #include <vendor/quorvel/hardware/tvhalserver/1.0/hash_chain.h>
@@ -351,6 +358,136 @@ TEST(Passthrough, TheOnewayQueueRefusesThe3001stPendingTask) {
     }));
     std::lock_guard<std::mutex> lock(callback->mutex);
     for (int32_t i = 0; i < 3000; ++i) EXPECT_EQ(callback->types[i], i);
+}
+
+// ---- Callback objects through the wrapper ----
+
+// Records the thread each event runs on.
+struct ThreadRecordingCallback : public ITvhalCallback {
+    Return<void> onHandleCallback() override { return Void(); }
+    Return<void> notifyCallback(int32_t, const hidl_vec<int32_t>&, const hidl_vec<hidl_string>&) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        threads.push_back(std::this_thread::get_id());
+        return Void();
+    }
+    std::vector<std::thread::id> recorded() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return threads;
+    }
+    std::mutex mutex;
+    std::vector<std::thread::id> threads;
+};
+
+std::vector<sp<ITvhalCallback>> registered(const sp<TvhalServerSim>& sim) {
+    std::lock_guard<std::mutex> lock(sim->mMutex);
+    return sim->mRegistered;
+}
+
+TEST(PassthroughCallbacks, AnInProcessCallbackReachesTheImplementationWrapped) {
+    sp<TvhalServerSim> sim = new TvhalServerSim();
+    sp<ITvhalServer> wrapper = new BsTvhalServer(sim);
+    sp<ThreadRecordingCallback> callback = new ThreadRecordingCallback();
+    ASSERT_TRUE(wrapper->registerCallback(callback).isOk());
+    ASSERT_TRUE(wrapper->registerCallback(callback).isOk());
+    const auto seen = registered(sim);
+    ASSERT_EQ(seen.size(), 2u);
+    for (const auto& object : seen) {
+        EXPECT_NE(object.get(), callback.get());
+        EXPECT_NE(dynamic_cast<BsTvhalCallback*>(object.get()), nullptr);
+        EXPECT_FALSE(object->isRemote());
+    }
+    EXPECT_NE(seen[0].get(), seen[1].get()) << "every call wraps anew";
+
+    // The oneway event runs on the wrapper's queue, not on the thread that sent it.
+    EXPECT_EQ(sim->emitEvent(3, {1}, {"a"}), 2u);
+    ASSERT_TRUE(tvhost::testing::waitFor([&] { return callback->recorded().size() == 2; }));
+    for (const auto& thread : callback->recorded()) EXPECT_NE(thread, std::this_thread::get_id());
+}
+
+TEST(PassthroughCallbacks, NullAndRemoteCallbacksPassUnchanged) {
+    sp<TvhalServerSim> sim = new TvhalServerSim();
+    sp<ITvhalServer> wrapper = new BsTvhalServer(sim);
+    ASSERT_TRUE(wrapper->setCallback(nullptr).isOk());
+    {
+        std::lock_guard<std::mutex> lock(sim->mMutex);
+        EXPECT_EQ(sim->mCallback, nullptr);
+    }
+    // A proxy stands for an object of another process.
+    sp<ITvhalCallback> proxy = new BpHwTvhalCallback(new BHwBinder());
+    ASSERT_TRUE(wrapper->setCallback(proxy).isOk());
+    std::lock_guard<std::mutex> lock(sim->mMutex);
+    EXPECT_EQ(sim->mCallback.get(), proxy.get());
+}
+
+TEST(PassthroughCallbacks, AnAudioCallbackIsWrappedBesideItsParameter) {
+    sp<TvhalServerSim> sim = new TvhalServerSim();
+    sp<ITvhalServer> wrapper = new BsTvhalServer(sim);
+    sp<LocalAudioCallback> callback = new LocalAudioCallback();
+    ASSERT_TRUE(wrapper->setAudioApiCallback(callback, 0xfeedu).isOk());
+    std::lock_guard<std::mutex> lock(sim->mMutex);
+    EXPECT_NE(dynamic_cast<BsTvhalAudioCallback*>(sim->mAudioCallback.get()), nullptr);
+    EXPECT_EQ(sim->mAudioCallbackParam, 0xfeedu);
+}
+
+// Takes a wrapper factory out of the runtime's map for the life of the object.
+class WithoutWrapperFactory {
+public:
+    explicit WithoutWrapperFactory(const char* descriptor)
+        : mDescriptor(descriptor),
+          mFactory(::android::hardware::details::getBsConstructorMap().get(descriptor)) {
+        ::android::hardware::details::getBsConstructorMap().erase(descriptor);
+    }
+    ~WithoutWrapperFactory() {
+        ::android::hardware::details::getBsConstructorMap().set(mDescriptor, mFactory);
+    }
+
+private:
+    std::string mDescriptor;
+    std::function<sp<IBase>(void*)> mFactory;
+};
+
+TEST(PassthroughCallbacks, ACallbackThatCannotBeWrappedFailsTheCallUncalled) {
+    sp<TvhalServerSim> sim = new TvhalServerSim();
+    sp<ITvhalServer> wrapper = new BsTvhalServer(sim);
+    tvhost::trace::Capture capture(ATRACE_TAG_HAL);
+    Return<void> refused;
+    {
+        WithoutWrapperFactory gone(ITvhalCallback::descriptor);
+        refused = wrapper->registerCallback(new ThreadRecordingCallback());
+    }
+    EXPECT_EQ(refused.getStatus().exceptionCode(), Status::EX_TRANSACTION_FAILED);
+    EXPECT_STREQ(refused.getStatus().exceptionMessage(), "Cannot wrap passthrough interface.");
+    EXPECT_TRUE(registered(sim).empty());
+    EXPECT_TRUE(sim->journal().empty()) << "the implementation is not called";
+    const auto events = capture.events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].name, "HIDL::ITvhalServer::registerCallback::passthrough");
+    EXPECT_FALSE(events[1].begin);
+}
+
+TEST(PassthroughCallbacks, TheBaseOperationsRunInPassthroughSections) {
+    sp<LocalCallback> callback = new LocalCallback();
+    hidl_package::testing::expectBaseOperationsInPassthroughSections(new BsTvhalCallback(callback),
+                                                                     "ITvhalCallback");
+}
+
+TEST(FromBinder, ALocalBinderThatIsNoHidlStubGivesANewProxy) {
+    sp<IBinder> plain = new BHwBinder();
+    sp<ITvhalCallback> first = ::android::hardware::fromBinder<ITvhalCallback, BpHwTvhalCallback, BnHwTvhalCallback>(plain);
+    sp<ITvhalCallback> second = ::android::hardware::fromBinder<ITvhalCallback, BpHwTvhalCallback, BnHwTvhalCallback>(plain);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isRemote());
+    EXPECT_NE(dynamic_cast<BpHwTvhalCallback*>(first.get()), nullptr);
+    EXPECT_NE(first.get(), second.get()) << "nothing is cached";
+    // A stub of this process still gives its own object, and one of another interface null.
+    sp<LocalCallback> local = new LocalCallback();
+    sp<IBinder> stub = ::android::hardware::details::getOrCreateCachedBinder(local.get());
+    EXPECT_EQ((::android::hardware::fromBinder<ITvhalCallback, BpHwTvhalCallback, BnHwTvhalCallback>(stub)).get(), local.get());
+    EXPECT_EQ((::android::hardware::fromBinder<ITvhalAudioCallback, BpHwTvhalAudioCallback, BnHwTvhalAudioCallback>(stub)), nullptr);
+}
+
+TEST(Library, ItsFileIsThePackageNameWithoutPrefix) {
+    EXPECT_THAT(hidl_package::testing::loadedFileNames(), ::testing::Contains("vendor.quorvel.hardware.tvhalserver@1.0.so"));
 }
 
 }  // namespace

@@ -13,7 +13,85 @@ double gVolume = -1.0;
 std::vector<KeyUpdate> gKeys;
 GstElement* gAudioSink = nullptr;
 
+// The hold: probes on the sink pad of the audio sink's inner sink.
+GstPad* gHeldPad = nullptr;
+gulong gBlockProbe = 0;
+gulong gFlushProbe = 0;
+bool gFlushSeen = false;
+int gHeldAfterFlush = 0;
+
+GstPadProbeReturn countHeldBuffer(GstPad*, GstPadProbeInfo*, gpointer) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (gFlushSeen) ++gHeldAfterFlush;
+    return GST_PAD_PROBE_OK;  // a blocking probe: the buffer waits
+}
+
+GstPadProbeReturn noteFlush(GstPad*, GstPadProbeInfo* info, gpointer) {
+    if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP) {
+        std::lock_guard<std::mutex> lock(gMutex);
+        gFlushSeen = true;
+        gHeldAfterFlush = 0;
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+GstPad* innerSinkPadLocked() {
+    if (gAudioSink == nullptr) return nullptr;
+    GstIterator* sinks = gst_bin_iterate_sinks(GST_BIN(gAudioSink));
+    GValue item = G_VALUE_INIT;
+    GstPad* pad = nullptr;
+    if (gst_iterator_next(sinks, &item) == GST_ITERATOR_OK) {
+        pad = gst_element_get_static_pad(GST_ELEMENT(g_value_get_object(&item)), "sink");
+        g_value_unset(&item);
+    }
+    gst_iterator_free(sinks);
+    return pad;
+}
+
+void releaseAudioLocked() {
+    if (gHeldPad == nullptr) return;
+    gst_pad_remove_probe(gHeldPad, gFlushProbe);
+    gst_pad_remove_probe(gHeldPad, gBlockProbe);
+    gst_object_unref(gHeldPad);
+    gHeldPad = nullptr;
+}
+
 }  // namespace
+
+void holdAudio() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    releaseAudioLocked();
+    gHeldPad = innerSinkPadLocked();
+    if (gHeldPad == nullptr) return;
+    gFlushSeen = false;
+    gHeldAfterFlush = 0;
+    gFlushProbe = gst_pad_add_probe(gHeldPad, GST_PAD_PROBE_TYPE_EVENT_FLUSH, noteFlush, nullptr,
+                                    nullptr);
+    gBlockProbe = gst_pad_add_probe(
+        gHeldPad,
+        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BLOCK | GST_PAD_PROBE_TYPE_BUFFER |
+                                     GST_PAD_PROBE_TYPE_BUFFER_LIST),
+        countHeldBuffer, nullptr, nullptr);
+}
+
+void releaseAudio() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    releaseAudioLocked();
+}
+
+int audioBuffersHeldAfterFlush() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gHeldAfterFlush;
+}
+
+void resetProbe() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    releaseAudioLocked();
+    gHandles.clear();
+    gExposes = 0;
+    gVolume = -1.0;
+    gKeys.clear();
+}
 
 void recordWindowHandle(guintptr handle) {
     std::lock_guard<std::mutex> lock(gMutex);

@@ -27,6 +27,16 @@ double volume();
 void recordKeyUpdate(const KeyUpdate& update);
 std::vector<KeyUpdate> keyUpdates();
 
+// Audio sink: while held, no buffer reaches its inner sink, so after a flushing seek the
+// pipeline cannot preroll (and report PLAYING) again until released. The count is of buffers
+// held since the first flush after the hold began, 0 before that flush.
+void holdAudio();
+void releaseAudio();
+int audioBuffersHeldAfterFlush();
+
+// Forgets every record of the elements and releases a hold, for a test to start clean.
+void resetProbe();
+
 // The audio sink last created, which posts the tests' bus messages.
 void setAudioSink(GstElement* sink);
 void clearAudioSink(GstElement* sink);

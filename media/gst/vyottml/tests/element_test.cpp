@@ -1,7 +1,12 @@
 // The vyottml element as a pipeline sees it: documents collected from pieces, cue buffers with
-// their times, the events ahead of them, seeks, queries, end of stream and state changes.
+// their times, real indented documents read back by subparse, the events ahead of the cues,
+// seeks, queries, end of stream and state changes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "vyottml_harness.h"
 
@@ -64,11 +69,109 @@ TEST(VyottmlElement, CueTimesBecomePtsAndDuration) {
     EXPECT_EQ(cues[1].duration, 0u);
 }
 
+struct TimeCase {
+    const char* begin;
+    const char* end;
+    const char* rootAttributes;
+    bool read;
+    GstClockTime pts;
+    GstClockTime duration;
+    const char* timing;  // the cue's timing line
+};
+
+void PrintTo(const TimeCase& c, std::ostream* os) {
+    *os << "\"" << c.begin << "\" \"" << c.end << "\"" << c.rootAttributes;
+}
+
+const char kRate25[] = " ttp:frameRate=\"25\"";
+const char kRate25Sub2[] = " ttp:frameRate=\"25\" ttp:subFrameRate=\"2\"";
+const char kNtsc[] = " ttp:frameRate=\"30\" ttp:frameRateMultiplier=\"1000 1001\"";
+const char kTicks[] = " ttp:tickRate=\"10000000\"";
+
+const TimeCase kTimeCases[] = {
+    // Clock times, with and without a fraction; the fraction is cut to milliseconds.
+    {"00:00:01", "00:00:02", "", true, 1000 * kMs, 1000 * kMs, "00:00:01.000 --> 00:00:02.000 "},
+    {"00:00:01.5", "00:00:03.25", "", true, 1500 * kMs, 1750 * kMs,
+     "00:00:01.500 --> 00:00:03.250 "},
+    {"01:02:03.004", "01:02:04", "", true, 3723004 * kMs, 996 * kMs,
+     "01:02:03.004 --> 01:02:04.000 "},
+    {"00:00:01.2345", "00:00:01.9999", "", true, 1234 * kMs, 765 * kMs,
+     "00:00:01.234 --> 00:00:01.999 "},
+    {"100:00:00", "100:00:01", "", true, 360000000 * kMs, 1000 * kMs,
+     "100:00:00.000 --> 100:00:01.000 "},
+    {" 00:00:01 ", "\t00:00:02", "", true, 1000 * kMs, 1000 * kMs,
+     "00:00:01.000 --> 00:00:02.000 "},
+    // Clock times with frames: 30 per second by default, else the document's, with sub-frames
+    // and the multiplier.
+    {"00:00:01:12", "00:00:02:00", "", true, 1400 * kMs, 600 * kMs,
+     "00:00:01.400 --> 00:00:02.000 "},
+    {"00:00:01:12", "00:00:02:00", kRate25, true, 1480 * kMs, 520 * kMs,
+     "00:00:01.480 --> 00:00:02.000 "},
+    {"00:00:01:12.1", "00:00:01:13", kRate25Sub2, true, 1500 * kMs, 20 * kMs,
+     "00:00:01.500 --> 00:00:01.520 "},
+    {"00:00:10:00", "00:00:10:300", kNtsc, true, 10000 * kMs, 10010 * kMs,
+     "00:00:10.000 --> 00:00:20.010 "},
+    // Offset times in every metric.
+    {"10s", "1.5m", "", true, 10000 * kMs, 80000 * kMs, "00:00:10.000 --> 00:01:30.000 "},
+    {"0.5h", "1800001ms", "", true, 1800000 * kMs, 1 * kMs, "00:30:00.000 --> 00:30:00.001 "},
+    {"1.005s", "1.5s", "", true, 1005 * kMs, 495 * kMs, "00:00:01.005 --> 00:00:01.500 "},
+    {"90f", "105f", "", true, 3000 * kMs, 500 * kMs, "00:00:03.000 --> 00:00:03.500 "},
+    {"90f", "105f", kRate25, true, 3600 * kMs, 600 * kMs, "00:00:03.600 --> 00:00:04.200 "},
+    {"0f", "300f", kNtsc, true, 0, 10010 * kMs, "00:00:00.000 --> 00:00:10.010 "},
+    // Ticks: one per second without parameters, sub-frames with a frame rate, else the tick rate.
+    {"2t", "2000t", "", true, 2000 * kMs, 1998000 * kMs, "00:00:02.000 --> 00:33:20.000 "},
+    {"50t", "75t", kRate25Sub2, true, 1000 * kMs, 500 * kMs, "00:00:01.000 --> 00:00:01.500 "},
+    {"10000000t", "25000000t", kTicks, true, 1000 * kMs, 1500 * kMs,
+     "00:00:01.000 --> 00:00:02.500 "},
+    {"10000000t", "25000000t", " ttp:frameRate=\"25\" ttp:tickRate=\"10000000\"", true,
+     1000 * kMs, 1500 * kMs, "00:00:01.000 --> 00:00:02.500 "},
+    // Parameters that cannot be read leave the defaults.
+    {"90f", "2t", " ttp:frameRate=\"0\" ttp:tickRate=\"x\"", true, 3000 * kMs, 0,
+     "00:00:03.000 --> 00:00:02.000 "},
+    // The older clock forms still read.
+    {"02:03.5", "00:02:04,250", "", true, 123500 * kMs, 750 * kMs,
+     "00:02:03.500 --> 00:02:04.250 "},
+    // Unreadable: skipped with the warning.
+    {"junk", "00:00:02", "", false, 0, 0, nullptr},
+    {"1.5x", "00:00:02", "", false, 0, 0, nullptr},
+    {"10", "00:00:02", "", false, 0, 0, nullptr},
+    {"00:00", "00:00:02", "", false, 0, 0, nullptr},
+    {"00:0:01", "00:00:02", "", false, 0, 0, nullptr},
+    {"00:00:01:", "00:00:02", "", false, 0, 0, nullptr},
+    {"00:00:01", "", "", false, 0, 0, nullptr},
+    {"1e3s", "00:00:02", "", false, 0, 0, nullptr},
+    {"99999999999999999999s", "00:00:02", "", false, 0, 0, nullptr},
+};
+
+class VyottmlTimes : public ::testing::TestWithParam<TimeCase> {};
+
+TEST_P(VyottmlTimes, GiveThePtsDurationAndTimingLine) {
+    const TimeCase& c = GetParam();
+    Harness h;
+    LogCapture log("vyottml", GST_LEVEL_WARNING);
+    ASSERT_EQ(h.push(ttmlDocument(paragraph(c.begin, c.end, "x"), "", c.rootAttributes)),
+              GST_FLOW_OK);
+    const auto cues = h.pullCues();
+    if (!c.read) {
+        EXPECT_TRUE(cues.empty());
+        EXPECT_EQ(log.count("skipping cue without usable times"), 1u);
+        EXPECT_EQ(log.count("failed to parse subrip timestamp string"), 1u);
+        return;
+    }
+    ASSERT_THAT(cues, SizeIs(1));
+    EXPECT_EQ(cues[0].pts, c.pts);
+    EXPECT_EQ(cues[0].duration, c.duration);
+    EXPECT_EQ(cues[0].text, std::string("WEBVTT\n\n") + c.timing + "\nx\n\n\n\n");
+    EXPECT_EQ(log.count("skipping cue"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Expressions, VyottmlTimes, ::testing::ValuesIn(kTimeCases));
+
 TEST(VyottmlElement, CuesWithoutUsableTimesAreSkipped) {
     Harness h;
     LogCapture log("vyottml", GST_LEVEL_WARNING);
     ASSERT_EQ(h.push(ttmlDocument("<p end=\"00:00:02.000\">no begin</p>" +
-                                  paragraph("1.5s", "00:00:02.000", "offset time") +
+                                  paragraph("1.5x", "00:00:02.000", "no such metric") +
                                   paragraph("00:00:01.000", "junk", "bad end") + oneCue(4, "ok"))),
               GST_FLOW_OK);
     // The header goes with the first cue actually sent.
@@ -112,6 +215,139 @@ TEST(VyottmlElement, SmallPiecesGiveTheSameCuesAsOneBuffer) {
         ASSERT_EQ(h.pushInPieces(stream, size), GST_FLOW_OK);
         EXPECT_EQ(texts(h.pullCues()), whole) << "pieces of " << size;
         EXPECT_EQ(h.collectedBytes(), 0u);
+    }
+}
+
+TEST(VyottmlElement, DocumentsSeparatedByZeroBytesAllConvert) {
+    const std::string zero(1, '\0');
+    // Samples that end in zero bytes, and a document cut by one, which alone is lost.
+    const std::string stream = ttmlDocument(oneCue(1, "One")) + zero + "\n" +
+                               ttmlDocument(oneCue(2, "Two")) + zero + zero +
+                               ttmlDocument(oneCue(3, "Three")) + zero + "<tt><body>" + zero +
+                               ttmlDocument(oneCue(4, "Four")) + zero;
+    for (size_t size : {stream.size(), size_t{1}, size_t{3}, size_t{64}}) {
+        Harness h;
+        ASSERT_EQ(h.pushInPieces(stream, size), GST_FLOW_OK);
+        EXPECT_THAT(texts(h.pullCues()),
+                    ElementsAre("WEBVTT\n\n" + cueText(1, "One") + "\n\n", cueText(2, "Two"),
+                                cueText(3, "Three"), cueText(4, "Four")))
+            << "pieces of " << size;
+    }
+}
+
+// A broadcast-style document as subtitle files have it: a prefixed root, styles, a region,
+// spans and line breaks; indented, each element is on a line of its own, else nothing stands
+// between them.
+std::string broadcastDocument(bool indented) {
+    const std::vector<std::pair<int, std::string>> lines = {
+        {0, "<tt:tt xmlns:tt=\"http://www.w3.org/ns/ttml\" "
+            "xmlns:tts=\"http://www.w3.org/ns/ttml#styling\" "
+            "xmlns:ttp=\"http://www.w3.org/ns/ttml#parameter\" ttp:timeBase=\"media\" "
+            "ttp:cellResolution=\"50 30\" xml:lang=\"en\">"},
+        {1, "<tt:head>"},
+        {2, "<tt:styling>"},
+        {3, "<tt:style xml:id=\"bold\" tts:fontWeight=\"bold\"/>"},
+        {3, "<tt:style xml:id=\"italic\" tts:fontStyle=\"italic\"/>"},
+        {2, "</tt:styling>"},
+        {2, "<tt:layout>"},
+        {3, "<tt:region xml:id=\"bottom\" tts:origin=\"10% 80%\" tts:extent=\"80% 15%\" "
+            "tts:textAlign=\"left\"/>"},
+        {2, "</tt:layout>"},
+        {1, "</tt:head>"},
+        {1, "<tt:body>"},
+        {2, "<tt:div>"},
+        {3, "<tt:p xml:id=\"sub1\" begin=\"00:00:01.000\" end=\"00:00:02.500\" region=\"bottom\">"},
+        {4, "<tt:span style=\"bold\">Good evening,</tt:span>"},
+        {4, "<tt:br/>"},
+        {4, "<tt:span>and welcome.</tt:span>"},
+        {3, "</tt:p>"},
+        {3, "<tt:p xml:id=\"sub2\" begin=\"00:00:03.000\" end=\"00:00:04.000\">"},
+        {4, "Tonight: <tt:span style=\"italic\">the news</tt:span> and weather."},
+        {3, "</tt:p>"},
+        {3, "<tt:p xml:id=\"sub3\" begin=\"00:00:05.000\" end=\"00:00:06.000\" region=\"bottom\">"},
+        {4, "<tt:span>One</tt:span>"},
+        {4, "<tt:br/>"},
+        {4, "<tt:br/>"},
+        {4, "<tt:span style=\"bold\">Two</tt:span>"},
+        {3, "</tt:p>"},
+        {2, "</tt:div>"},
+        {1, "</tt:body>"},
+        {0, "</tt:tt>"},
+    };
+    std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    for (const auto& [depth, line] : lines) {
+        if (indented && doc.back() != '\n') doc += "\n";
+        if (indented) doc += std::string(4 * depth, ' ');
+        doc += line;
+    }
+    return doc + "\n";
+}
+
+const std::vector<std::string> kBroadcastPayloads = {
+    "<b>Good evening,</b>\nand welcome.",
+    "Tonight: <i>the news</i> and weather.",
+    "One\n<b>Two</b>",
+};
+
+// The payload of a cue block: the lines after the timing line, without the closing blank line.
+std::string payloadOf(const std::string& block) {
+    const size_t timing = block.find(" --> ");
+    const size_t start = block.find('\n', timing) + 1;
+    size_t end = block.size();
+    while (end >= start + 2 && block.compare(end - 2, 2, "\n\n") == 0) end -= 2;
+    return block.substr(start, end - start);
+}
+
+TEST(VyottmlElement, IndentedDocumentGivesTheCuesOfItsFlatForm) {
+    std::vector<std::string> flat;
+    {
+        Harness h;
+        ASSERT_EQ(h.push(broadcastDocument(false)), GST_FLOW_OK);
+        flat = texts(h.pullCues());
+    }
+    ASSERT_THAT(flat, SizeIs(3));
+    std::vector<std::string> flatPayloads;
+    for (const auto& block : flat) flatPayloads.push_back(payloadOf(block));
+    EXPECT_EQ(flatPayloads, kBroadcastPayloads);
+    EXPECT_THAT(flat[0], StartsWith("WEBVTT\n\n00:00:01.000 --> 00:00:02.500 line:80% align:left\n"));
+
+    const std::string indented = broadcastDocument(true);
+    for (size_t size : {indented.size(), size_t{1}, size_t{16}, size_t{100}}) {
+        Harness h;
+        ASSERT_EQ(h.pushInPieces(indented, size), GST_FLOW_OK);
+        const auto cues = texts(h.pullCues());
+        EXPECT_EQ(cues, flat) << "pieces of " << size;
+        for (const auto& block : cues) {
+            EXPECT_EQ(payloadOf(block).find("\n\n"), std::string::npos) << block;
+        }
+    }
+}
+
+TEST(VyottmlElement, SubparseReadsEveryCueOfAnIndentedDocumentBack) {
+    ASSERT_TRUE(loadSystemPlugin("subparse"));
+    const std::string indented = broadcastDocument(true);
+    for (size_t size : {indented.size(), size_t{7}}) {
+        GstHarness* h = gst_harness_new_parse("vyottml ! subparse");
+        gst_harness_set_src_caps_str(h, "application/ttml+xml");
+        for (size_t at = 0; at < indented.size(); at += size) {
+            const std::string piece = indented.substr(at, size);
+            ASSERT_EQ(gst_harness_push(h, gst_buffer_new_memdup(piece.data(), piece.size())),
+                      GST_FLOW_OK);
+        }
+        ASSERT_TRUE(gst_harness_push_event(h, gst_event_new_eos()));
+        std::vector<std::string> read;
+        std::vector<GstClockTime> starts;
+        while (GstBuffer* buf = gst_harness_try_pull(h)) {
+            GstMapInfo map;
+            ASSERT_TRUE(gst_buffer_map(buf, &map, GST_MAP_READ));
+            read.emplace_back(reinterpret_cast<const char*>(map.data), map.size);
+            starts.push_back(GST_BUFFER_PTS(buf));
+            gst_buffer_unmap(buf, &map);
+            gst_buffer_unref(buf);
+        }
+        gst_harness_teardown(h);
+        EXPECT_EQ(read, kBroadcastPayloads) << "pieces of " << size;
+        EXPECT_THAT(starts, ElementsAre(1 * GST_SECOND, 3 * GST_SECOND, 5 * GST_SECOND));
     }
 }
 

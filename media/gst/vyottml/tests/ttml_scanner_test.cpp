@@ -1,6 +1,6 @@
 // Finding whole documents in a byte stream: the markers are found wherever the stream is cut,
-// a tail before the first "<tt" is told apart, prefixed roots close, and a zero byte ends the
-// visible text.
+// a tail before the first "<tt" is told apart, prefixed roots close, zero bytes between
+// documents are passed over and one inside a document cuts it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,9 +76,13 @@ const ScanCase kScanCases[] = {
     {"other end tags are not the root's", "<tt></xtt></tts></t></tt >",
      {}},
     {"incomplete document", "<tt><body>", {}},
-    {"zero byte hides what follows", std::string("<tt>\0</tt>", 10), {}},
-    {"document before a zero byte", kDoc + std::string("\0", 1) + kDoc,
-     {{TTML_SCAN_DOCUMENT, 0, 16}}},
+    {"zero bytes between documents", kDoc + std::string("\0", 1) + kDoc + std::string("\0\0\n", 3),
+     {{TTML_SCAN_DOCUMENT, 0, 16}, {TTML_SCAN_DOCUMENT, 17, 33}}},
+    {"zero bytes before the first document", std::string("\0\0\n", 3) + kDoc,
+     {{TTML_SCAN_DOCUMENT, 3, 19}}},
+    {"zero byte inside a document cuts it", std::string("<tt>\0</tt>", 10) + kDoc,
+     {{TTML_SCAN_CUT, 0, 5}, {TTML_SCAN_STRAY_END, 0, 10}, {TTML_SCAN_DOCUMENT, 10, 26}}},
+    {"zero byte inside a tag", std::string("<t\0t>", 5) + kDoc, {{TTML_SCAN_DOCUMENT, 5, 21}}},
 };
 
 class TtmlScan : public ::testing::TestWithParam<ScanCase> {};

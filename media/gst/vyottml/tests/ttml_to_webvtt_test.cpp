@@ -1,5 +1,6 @@
 // Document conversion: which paragraphs become cues, the timing line with its settings from the
-// region, the payload with span markup and line breaks, and documents that give no cues.
+// region, the payload with span markup, line breaks and TTML's white-space handling, and
+// documents that give no cues.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -110,6 +111,28 @@ const ConvertCase kConvertCases[] = {
     {"paragraph in a div in a div is not visited", "<div><div>" + p("deep") + "</div></div>", {}},
     {"paragraph inside a span is not visited", "<div><span>" + p("deep") + "</span></div>", {}},
     {"missing times kept as empty", "<p>x</p>", {" -->  \nx\n\n"}},
+    // White space: xml:space "default" unless the paragraph or an ancestor says "preserve".
+    {"runs of white space are one space", p("\n    Hello \t\n  there  world\n  "),
+     {cue("", "Hello there world")}},
+    {"white space next to a line break goes", p("Hello  <br/>\n   world"),
+     {cue("", "Hello\nworld")}},
+    {"line breaks leave no empty line", p("<br/>a<br/> <br/>b<br/>"), {cue("", "a\nb")}},
+    {"white space around markup is one run", p("a <span style=\"bu\"> b </span> c"),
+     {cue("", "a <b><u>b</u></b> c")}},
+    {"white space at the start of a styled span goes",
+     p("\n  <span style=\"bu\">\n    b\n  </span>\n"), {cue("", "<b><u>b</u></b>")}},
+    {"white space in nested elements", p("<span>a  <span> b</span></span>"), {cue("", "a b")}},
+    {"preserve keeps spaces and tabs", p("  a \t b", " xml:space=\"preserve\""),
+     {cue("", "  a \t b")}},
+    {"preserve makes line ends breaks, still without empty lines",
+     p("\n  a\n\n   \n  b\n", " xml:space=\"preserve\""), {cue("", "  a\n  b")}},
+    {"preserve is inherited", "<div xml:space=\"preserve\">" + p("a  b") + "</div>",
+     {cue("", "a  b")}},
+    {"default inside preserve",
+     p("a  <span xml:space=\"default\">b   c</span>", " xml:space=\"preserve\""),
+     {cue("", "a  b c")}},
+    {"a carriage return is a line end", p("a&#13;b") + p("a&#13;&#13;b", " xml:space=\"preserve\""),
+     {cue("", "a b"), cue("", "a\nb")}},
 };
 
 class Convert : public ::testing::TestWithParam<ConvertCase> {
@@ -125,13 +148,13 @@ TEST_P(Convert, GivesTheCueBlocks) {
 
 INSTANTIATE_TEST_SUITE_P(Documents, Convert, ::testing::ValuesIn(kConvertCases));
 
-TEST(ConvertDocument, TimesAreCopiedVerbatim) {
+TEST(ConvertDocument, ReadTimesAreWrittenTheWebVttWayOthersAsTheyStand) {
     initGStreamer();
-    const std::string doc = ttmlDocument(paragraph("00:00:01.5", "00:01:03.25", "x") +
+    const std::string doc = ttmlDocument(paragraph("00:00:01.5", "63.25s", "x") +
                                          "<p end=\"9\">y</p><p begin=\"a&amp;b\">z</p>");
-    EXPECT_THAT(convert(doc), ElementsAre("00:00:01.5 --> 00:01:03.25 \nx\n\n",
+    EXPECT_THAT(convert(doc), ElementsAre("00:00:01.500 --> 00:01:03.250 \nx\n\n",
                                           " --> 9 \ny\n\n", "a&b -->  \nz\n\n"));
-    EXPECT_THAT(convertAll(doc).times, ElementsAre("00:00:01.5|00:01:03.25", "-|9", "a&b|-"));
+    EXPECT_THAT(convertAll(doc).times, ElementsAre("00:00:01.5|63.25s", "-|9", "a&b|-"));
 }
 
 TEST(ConvertDocument, DocumentsAppendToOneList) {

@@ -1,6 +1,7 @@
 // GStreamer set-up, the element harness and the log capture shared by the vyottml tests.
 #include "vyottml_harness.h"
 
+#include <gtest/gtest.h>
 #include <tvhost/testing.h>
 
 #include <cstdlib>
@@ -24,6 +25,20 @@ void initGStreamer() {
         gst_init(nullptr, nullptr);
         gst_plugin_vyottml_register();
     });
+}
+
+bool loadSystemPlugin(const std::string& name) {
+    initGStreamer();
+    const std::string file = std::string(VYOTTML_SYSTEM_PLUGIN_DIR) + "/libgst" + name + ".so";
+    GError* error = nullptr;
+    GstPlugin* plugin = gst_plugin_load_file(file.c_str(), &error);
+    if (plugin == nullptr) {
+        ADD_FAILURE() << file << ": " << (error != nullptr ? error->message : "not loaded");
+        g_clear_error(&error);
+        return false;
+    }
+    gst_object_unref(plugin);
+    return true;
 }
 
 Harness::Harness() {
@@ -126,8 +141,10 @@ void LogCapture::clear() {
     lines_.clear();
 }
 
-std::string ttmlDocument(const std::string& body, const std::string& head) {
-    return "<tt xmlns=\"http://www.w3.org/ns/ttml\" xmlns:tts=\"http://www.w3.org/ns/ttml#styling\">"
+std::string ttmlDocument(const std::string& body, const std::string& head,
+                         const std::string& rootAttributes) {
+    return "<tt xmlns=\"http://www.w3.org/ns/ttml\" xmlns:tts=\"http://www.w3.org/ns/ttml#styling\" "
+           "xmlns:ttp=\"http://www.w3.org/ns/ttml#parameter\"" + rootAttributes + ">"
            "<head>" + head + "</head><body>" + body + "</body></tt>";
 }
 

@@ -15,6 +15,8 @@ namespace vyottml_test {
 
 // gst_init with a private, plugin-free registry, then the element's own static registration.
 void initGStreamer();
+// Loads one of the system's plug-ins ("subparse") into that registry.
+bool loadSystemPlugin(const std::string& name);
 
 struct Cue {
     std::string text;
@@ -72,8 +74,10 @@ private:
     std::vector<std::string> lines_;
 };
 
-// A small TTML document; `body` goes inside <body>, `head` inside <head>.
-std::string ttmlDocument(const std::string& body, const std::string& head = "");
+// A small TTML document; `body` goes inside <body>, `head` inside <head>, `rootAttributes`
+// (" ttp:frameRate=\"25\"") on <tt>. The tts and ttp prefixes are declared.
+std::string ttmlDocument(const std::string& body, const std::string& head = "",
+                         const std::string& rootAttributes = "");
 // A paragraph with begin and end times.
 std::string paragraph(const std::string& begin, const std::string& end, const std::string& text,
                       const std::string& attributes = "");

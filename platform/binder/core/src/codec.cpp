@@ -28,30 +28,50 @@ uint64_t ProcessImpl::nextTransitToken() {
 }
 
 int32_t ProcessImpl::encode(const Message& message, const std::string& dest, wire::Frame* frame) {
-    // Refuse before any reference is counted for the destination.
-    if (message.data.size() + message.objects.size() * sizeof(wire::TableEntry) >
-        kMaxTransactionSize) {
+    // What each object travels as; checked whole before any reference is counted, so a refused
+    // frame leaves no count behind.
+    auto localOf = [](const Object& object) -> Node* {
+        if (object.kind == Object::Kind::Remote) {
+            if (auto* loop = dynamic_cast<LoopbackRemote*>(object.remote.get())) return loop->node();
+        }
+        return object.local.get();
+    };
+    size_t tableSize = 0;
+    size_t fds = 0;
+    for (const Object& object : message.objects) {
+        if (object.offset > message.data.size()) return kBadValue;
+        if (object.kind == Object::Kind::Fd && !object.fd.ok()) return kBadValue;
+        fds += object.kind == Object::Kind::Fd ? 1 : 0;
+        tableSize += sizeof(wire::TableEntry);
+        if (object.kind == Object::Kind::Remote && localOf(object) == nullptr &&
+            object.remote->endpoint() != dest) {
+            tableSize += object.remote->endpoint().size();
+        }
+    }
+    if (message.data.size() + tableSize > kMaxTransactionSize || fds > kMaxTransactionFds) {
         return kFailedTransaction;
     }
     frame->data = message.data;
     frame->table.clear();
+    frame->table.reserve(tableSize);
     frame->outFds.clear();
     frame->header.objectCount = static_cast<uint32_t>(message.objects.size());
+    std::shared_ptr<Holder> holder;  // the destination, once a node of this process goes to it
     for (const Object& object : message.objects) {
-        if (object.offset > message.data.size()) return kBadValue;
         wire::TableEntry entry{object.offset, static_cast<uint8_t>(wire::WireKind::Null), 0, 0, 0, 0};
         std::string name;
-        Node* local = object.local.get();
-        if (object.kind == Object::Kind::Remote) {
-            if (auto* loop = dynamic_cast<LoopbackRemote*>(object.remote.get())) local = loop->node();
-        }
+        Node* local = localOf(object);
         if (object.kind == Object::Kind::Fd) {
-            if (!object.fd.ok()) return kBadValue;
             entry.kind = static_cast<uint8_t>(wire::WireKind::Fd);
             frame->outFds.push_back(object.fd.get());
         } else if (local != nullptr) {
             entry.kind = static_cast<uint8_t>(wire::WireKind::SenderNode);
-            entry.node = local == mContext ? 0 : mExports.exportFor(local, dest);
+            if (local != mContext) {
+                if (holder == nullptr) {
+                    holder = dest == mEndpoint ? mSelf : std::shared_ptr<Holder>(ensurePeer(dest));
+                }
+                entry.node = mExports.exportFor(local, *holder);
+            }
         } else if (object.kind == Object::Kind::Remote) {
             auto* remote = static_cast<RemoteNode*>(object.remote.get());
             entry.node = remote->id();
@@ -64,23 +84,24 @@ int32_t ProcessImpl::encode(const Message& message, const std::string& dest, wir
                 sendControl(remote->peer(), wire::FrameType::Acquire, remote->id(), 1, mEndpoint,
                             entry.token);
             } else {
-                // The owner counts the receiver's reference before the receiver can drop it.
+                // The owner counts the receiver's reference before the receiver can drop it;
+                // the receiver confirms it by the token, so that a message that never goes out
+                // (this process dies first) does not keep the node for ever.
                 entry.kind = static_cast<uint8_t>(wire::WireKind::ThirdNode);
+                entry.token = nextTransitToken();
                 name = remote->endpoint();
                 entry.nameLength = static_cast<uint8_t>(name.size());
-                sendControl(remote->peer(), wire::FrameType::Acquire, remote->id(), 1, dest);
+                sendControl(remote->peer(), wire::FrameType::Acquire, remote->id(), 1, dest,
+                            entry.token);
             }
         }
         putEntry(frame, entry, name);
     }
-    if (frame->data.size() + frame->table.size() > kMaxTransactionSize ||
-        frame->outFds.size() > kMaxTransactionFds) {
-        return kFailedTransaction;
-    }
     return kOk;
 }
 
-int32_t ProcessImpl::decode(wire::Frame& frame, const std::string& sender, Message* message) {
+int32_t ProcessImpl::decode(wire::Frame& frame, const std::string& sender, pid_t senderPid,
+                            Message* message) {
     message->clear();
     message->data = std::move(frame.data);
     size_t position = 0;
@@ -115,22 +136,32 @@ int32_t ProcessImpl::decode(wire::Frame& frame, const std::string& sender, Messa
                 const std::string& owner =
                         entry.kind == static_cast<uint8_t>(wire::WireKind::SenderNode) ? sender : name;
                 if (!wire::validEndpointName(owner)) return kBadValue;
+                // A node of the receiver travels as ReceiverNode; only loopback names itself.
+                if (owner == self && sender != self) return kBadValue;
                 if (owner == self) {
                     // Loopback: the reference counted for this process goes back at once.
                     NodeRef node = localNode(entry.node);
                     if (!node) return kBadValue;
-                    if (entry.node != 0) mExports.release(entry.node, self, 1);
+                    if (entry.node != 0) mExports.release(entry.node, *mSelf, 1);
                     object.kind = Object::Kind::Local;
                     object.local = std::move(node);
                 } else {
-                    object = Object::ofRemote(entry.offset, remoteFor(owner, entry.node, true));
+                    std::shared_ptr<RemoteNode> remote = remoteFor(owner, entry.node, true);
+                    if (entry.token != 0) {
+                        sendControl(remote->peer(), wire::FrameType::Confirm, entry.node, 1, "",
+                                    entry.token);
+                    }
+                    object = Object::ofRemote(entry.offset, std::move(remote));
                 }
                 break;
             }
             case wire::WireKind::ReceiverNode: {
                 NodeRef node = localNode(entry.node);
                 if (!node) return kBadValue;
-                if (entry.node != 0) mExports.transitArrived(entry.node, sender, entry.token);
+                if (entry.node != 0) {
+                    std::shared_ptr<Holder> holder = holderOf(sender, senderPid);
+                    if (holder != nullptr) mExports.transitArrived(entry.node, *holder, entry.token);
+                }
                 object.kind = Object::Kind::Local;
                 object.local = std::move(node);
                 break;
@@ -151,7 +182,7 @@ int32_t LoopbackRemote::transact(uint32_t code, Message& data, Message* reply, u
         int32_t status = mProcess.encode(in, mProcess.endpoint(), &frame);
         if (status != kOk) return status;
         for (int fd : frame.outFds) frame.fds.emplace_back(fcntl(fd, F_DUPFD_CLOEXEC, 0));
-        return mProcess.decode(frame, mProcess.endpoint(), out);
+        return mProcess.decode(frame, mProcess.endpoint(), getpid(), out);
     };
     Message in;
     int32_t status = pass(data, &in);

@@ -1,8 +1,12 @@
 // Binder threads and calls: the pool that serves incoming calls and death notices, and the
 // calling side, which serves calls nested into its own wait on the waiting thread.
+#define LOG_TAG "ipc"
+
 #include "process_impl.h"
 
 #include <cstdio>
+
+#include <log/log.h>
 
 #include <pthread.h>
 #include <sys/epoll.h>
@@ -54,6 +58,17 @@ std::shared_ptr<Connection> ProcessImpl::routeTo(const std::shared_ptr<Peer>& pe
 int32_t ProcessImpl::call(const std::shared_ptr<Peer>& peer, uint64_t node, uint32_t code,
                           Message& data, Message* reply, uint32_t flags) {
     ensureStarted();
+    // A reply a dead peer wrote is still read: until then, its death is not over here.
+    struct Calling {
+        ProcessImpl& process;
+        const std::shared_ptr<Peer>& peer;
+        explicit Calling(ProcessImpl& p, const std::shared_ptr<Peer>& to) : process(p), peer(to) {
+            ++peer->calling;
+        }
+        ~Calling() {
+            if (--peer->calling == 0 && peer->dead) process.finishIfRead(peer);
+        }
+    } calling(*this, peer);
     const bool oneway = (flags & kFlagOneway) != 0;
     bool stacked = false;
     std::shared_ptr<Connection> connection = routeTo(peer, oneway, &stacked);
@@ -75,11 +90,20 @@ int32_t ProcessImpl::call(const std::shared_ptr<Peer>& peer, uint64_t node, uint
         frame.header.token = nextTransitToken();
         sendControl(peer, wire::FrameType::Acquire, node, 1, mEndpoint, frame.header.token);
     }
+    if (oneway) {
+        std::lock_guard<std::mutex> lock(peer->onewayMutex);
+        frame.header.sequence = peer->onewaySent + 1;
+        if (!wire::writeFrame(connection->fd.get(), frame)) {
+            drop();
+            return kDeadObject;
+        }
+        ++peer->onewaySent;
+        return kOk;
+    }
     if (!wire::writeFrame(connection->fd.get(), frame)) {
         drop();
         return kDeadObject;
     }
-    if (oneway) return kOk;
     for (;;) {
         wire::Frame in;
         if (connection->reader.read(connection->fd.get(), &in) != wire::ReadResult::Ok) {
@@ -99,8 +123,10 @@ int32_t ProcessImpl::call(const std::shared_ptr<Peer>& peer, uint64_t node, uint
             if (reply != nullptr) reply->clear();
             return in.header.status;
         }
-        if (reply == nullptr) return kOk;
-        return decode(in, peer->endpoint, reply) == kOk ? kOk : kFailedTransaction;
+        // Read even when the caller wants no reply, so that the references in it are let go.
+        Message unwanted;
+        status = decode(in, peer->endpoint, connection->pid, reply != nullptr ? reply : &unwanted);
+        return status == kOk ? kOk : kFailedTransaction;
     }
 }
 
@@ -111,19 +137,35 @@ void ProcessImpl::serveFrame(const std::shared_ptr<Connection>& connection, wire
     Message data;
     Message reply;
     if (header.token != 0 && header.node != 0) {
-        mExports.transitArrived(header.node, connection->peer, header.token);
+        std::shared_ptr<Holder> holder = holderOf(connection->peer, connection->pid);
+        if (holder != nullptr) mExports.transitArrived(header.node, *holder, header.token);
     }
-    int32_t status = decode(frame, connection->peer, &data);
+    int32_t status = decode(frame, connection->peer, connection->pid, &data);
     if (status == kOk && !node) status = kDeadObject;
-    if (status == kOk) {
-        ThreadState& thread = ThreadState::self();
-        CallingIdentity caller = std::exchange(thread.identity, {connection->pid, connection->uid});
-        if (!oneway) thread.serving.push_back(connection);
-        status = node.get()->onTransact(header.code, data, oneway ? nullptr : &reply, header.flags);
-        if (!oneway) thread.serving.pop_back();
-        thread.identity = caller;
+    const CallingIdentity caller{connection->pid, connection->uid};
+    if (oneway) {
+        OnewayCall call;
+        if (status == kOk) {
+            call = OnewayCall{std::move(node), header.code, header.flags, std::move(data), caller};
+        } else {
+            // Nobody waits for a oneway call to learn of it; it must not go unseen.
+            ALOGE("oneway call %u to node %llu from %s (pid %d) dropped: %s", header.code,
+                  static_cast<unsigned long long>(header.node), connection->peer.c_str(),
+                  static_cast<int>(connection->pid),
+                  status == kDeadObject ? "no such node" : "malformed objects");
+        }
+        // Even a dropped call takes its turn, so that the sender's later calls do not wait for it.
+        mOneway.arrived({connection->peer, connection->pid}, header.sequence, std::move(call));
+        return;
     }
-    if (oneway) return;
+    ThreadState& thread = ThreadState::self();
+    CallingIdentity previous = std::exchange(thread.identity, caller);
+    if (status == kOk) {
+        thread.serving.push_back(connection);
+        status = node.get()->onTransact(header.code, data, &reply, header.flags);
+        thread.serving.pop_back();
+    }
+    thread.identity = previous;
     wire::Frame out;
     if (status == kOk) status = encode(reply, connection->peer, &out);
     if (status != kOk) out = wire::Frame{};
@@ -135,14 +177,19 @@ void ProcessImpl::serveFrame(const std::shared_ptr<Connection>& connection, wire
 void ProcessImpl::addCallConnection(std::shared_ptr<Connection> connection) {
     std::lock_guard<std::mutex> lock(mLoopMutex);
     int fd = connection->fd.get();
+    mOneway.opened({connection->peer, connection->pid});
     mCallConnections[fd] = std::move(connection);
     armOneShot(mLoopEpoll.get(), fd, EPOLL_CTL_ADD);
 }
 
 void ProcessImpl::closeCallConnection(const std::shared_ptr<Connection>& connection) {
-    std::lock_guard<std::mutex> lock(mLoopMutex);
-    epoll_ctl(mLoopEpoll.get(), EPOLL_CTL_DEL, connection->fd.get(), nullptr);
-    mCallConnections.erase(connection->fd.get());
+    {
+        std::lock_guard<std::mutex> lock(mLoopMutex);
+        epoll_ctl(mLoopEpoll.get(), EPOLL_CTL_DEL, connection->fd.get(), nullptr);
+        mCallConnections.erase(connection->fd.get());
+    }
+    const ProcessId sender{connection->peer, connection->pid};
+    if (mOneway.closed(sender)) senderFinished(sender);
 }
 
 void ProcessImpl::serveLoop() {

@@ -39,7 +39,8 @@ bool bindListener(const std::string& name, UniqueFd* out) {
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path) return false;
     memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    // Non-blocking, so that a peer's death can take in every connection it opened before.
+    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd.ok()) return false;
     if (bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         if (errno != EADDRINUSE) return false;
@@ -113,6 +114,7 @@ void ProcessImpl::ensureStarted() {
             abort();
         }
     }
+    mSelf->endpoint = mEndpoint;
     gOwnSocket = endpointPath(mEndpoint);
     atexit(removeOwnSocket);
     mMonitorEpoll.reset(epoll_create1(EPOLL_CLOEXEC));
@@ -164,7 +166,7 @@ void ProcessImpl::monitorLoop() {
                 owner = found->second.owner;
             }
             switch (kind) {
-                case kListen: onAccepted(fd); break;
+                case kListen: onAccepted(); break;
                 case kPending: onHello(fd); break;
                 case kControlIn: onControlFrame(fd); break;
                 case kControlOut: peerDied(std::static_pointer_cast<Peer>(owner)); break;
@@ -173,13 +175,18 @@ void ProcessImpl::monitorLoop() {
     }
 }
 
-void ProcessImpl::onAccepted(int listenFd) {
-    int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return;
-    auto pending = std::make_shared<Connection>();
-    pending->fd.reset(fd);
-    std::lock_guard<std::mutex> lock(mMutex);
-    watch(fd, kPending, pending);
+void ProcessImpl::onAccepted() {
+    for (;;) {
+        int fd = accept4(mListen.get(), nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return;  // none left (or out of descriptors: the next event tries again)
+        }
+        auto pending = std::make_shared<Connection>();
+        pending->fd.reset(fd);
+        std::lock_guard<std::mutex> lock(mMutex);
+        watch(fd, kPending, pending);
+    }
 }
 
 void ProcessImpl::onHello(int fd) {
@@ -189,12 +196,20 @@ void ProcessImpl::onHello(int fd) {
         auto found = mWatches.find(fd);
         if (found == mWatches.end()) return;
         connection = std::static_pointer_cast<Connection>(found->second.owner);
-        unwatch(fd);
     }
+    // Read without waiting for it to begin (the event may be stale), and nothing beyond it: the
+    // connection changes hands after.
     wire::Frame hello;
-    if (wire::readFrame(fd, &hello) != wire::ReadResult::Ok ||
+    wire::FrameReader exact(false);
+    wire::ReadResult result = exact.read(fd, &hello, false);
+    if (result == wire::ReadResult::Pending) return;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        unwatch(fd);  // the connection lives on in `connection`, or closes when dropped
+    }
+    if (result != wire::ReadResult::Ok ||
         hello.header.type != static_cast<uint8_t>(wire::FrameType::Hello) || !hello.fds.empty()) {
-        return;  // dropping the connection closes it
+        return;
     }
     std::string name(hello.data.begin(), hello.data.end());
     if (!wire::validEndpointName(name) ||
@@ -205,7 +220,16 @@ void ProcessImpl::onHello(int fd) {
     connection->peer = name;
     auto kind = static_cast<wire::ConnectionKind>(hello.header.code);
     if (kind == wire::ConnectionKind::Call) {
+        // Every caller is watched, so that its death is seen and what it sent is let go of.
+        std::shared_ptr<Peer> caller = ensurePeer(name);
+        const ProcessId sender{name, connection->pid};
+        if (caller->dead) {
+            std::lock_guard<std::mutex> lock(mMutex);
+            caller->pid = connection->pid;
+            mDeadPeers.emplace(sender, caller);
+        }
         addCallConnection(connection);
+        if (caller->dead && mOneway.senderGone(sender)) senderFinished(sender);
     } else if (kind == wire::ConnectionKind::Control) {
         std::lock_guard<std::mutex> lock(mMutex);
         watch(fd, kControlIn, connection);
@@ -220,26 +244,80 @@ void ProcessImpl::onControlFrame(int fd) {
         if (found == mWatches.end()) return;
         connection = std::static_pointer_cast<Connection>(found->second.owner);
     }
-    wire::Frame frame;
-    if (wire::readFrame(fd, &frame) != wire::ReadResult::Ok || !frame.fds.empty()) {
-        std::lock_guard<std::mutex> lock(mMutex);
-        unwatch(fd);
-        return;
-    }
-    auto type = static_cast<wire::FrameType>(frame.header.type);
-    if (type == wire::FrameType::Release) {
-        mExports.release(frame.header.node, connection->peer, frame.header.code);
-    } else if (type == wire::FrameType::Acquire) {
-        std::string holder(frame.data.begin(), frame.data.end());
-        if (!wire::validEndpointName(holder) || holder == mEndpoint) return;
-        if (holder == connection->peer && frame.header.token != 0) {
-            mExports.transitAnnounced(frame.header.node, holder, frame.header.token);
+    readControl(fd, connection, false);
+}
+
+void ProcessImpl::readControl(int fd, const std::shared_ptr<Connection>& connection, bool all) {
+    // Never waits for a frame to begin: an event may be stale, its frames read already by a
+    // peer's death. Without `all`, the socket is read once (the monitor comes back while more is
+    // there), and every frame that read brought is applied before the next event.
+    do {
+        wire::Frame frame;
+        wire::ReadResult result = connection->reader.read(fd, &frame, false);
+        if (result == wire::ReadResult::Pending) return;
+        if (result != wire::ReadResult::Ok || !frame.fds.empty()) {
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                unwatch(fd);
+            }
             return;
         }
-        // Watch the new holder, so its references go when it dies.
-        std::shared_ptr<Peer> peer = ensurePeer(holder);
-        if (!peer->dead) mExports.credit(frame.header.node, holder, frame.header.code);
+        applyControl(*connection, frame);
+    } while (all || connection->reader.hasFrame());
+}
+
+void ProcessImpl::applyControl(const Connection& connection, wire::Frame& frame) {
+    auto type = static_cast<wire::FrameType>(frame.header.type);
+    if (type == wire::FrameType::Release) {
+        std::shared_ptr<Holder> holder = holderOf(connection.peer, connection.pid);
+        if (holder != nullptr) mExports.release(frame.header.node, *holder, frame.header.code);
+    } else if (type == wire::FrameType::Acquire) {
+        std::string named(frame.data.begin(), frame.data.end());
+        if (!wire::validEndpointName(named) || named == mEndpoint) return;
+        if (named == connection.peer && frame.header.token != 0) {
+            std::shared_ptr<Holder> holder = holderOf(connection.peer, connection.pid);
+            if (holder != nullptr) mExports.transitAnnounced(frame.header.node, *holder, frame.header.token);
+            return;
+        }
+        // Handed on by the sender to a third process: watch the new holder, so that its
+        // references go when it dies.
+        std::shared_ptr<Peer> holder = ensurePeer(named);
+        if (frame.header.token == 0) {
+            mExports.credit(frame.header.node, *holder, frame.header.code);
+        } else {
+            mExports.handedOn(frame.header.node, *holder, {connection.peer, connection.pid},
+                              frame.header.token);
+        }
+    } else if (type == wire::FrameType::Confirm) {
+        std::shared_ptr<Holder> holder = holderOf(connection.peer, connection.pid);
+        if (holder != nullptr) mExports.confirmed(*holder, frame.header.token);
+    } else if (type == wire::FrameType::Pending || type == wire::FrameType::Finished) {
+        ProcessId about{std::string(frame.data.begin(), frame.data.end()),
+                        static_cast<pid_t>(frame.header.code)};
+        if (!wire::validEndpointName(about.first)) return;
+        if (type == wire::FrameType::Pending) {
+            askedAbout(about, connection.peer);
+        } else if (std::shared_ptr<Holder> holder = holderOf(connection.peer, connection.pid)) {
+            mExports.allReadFrom(*holder, about);
+        }
     }
+}
+
+void ProcessImpl::askedAbout(const ProcessId& sender, const std::string& asker) {
+    // A connection of the dead sender may still wait to be taken in.
+    takeInConnections();
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        auto live = mPeers.find(sender.first);
+        bool reading = mDeadPeers.count(sender) > 0 ||
+                       (live != mPeers.end() && live->second->pid == sender.second);
+        if (reading) {
+            mAskers[sender].insert(asker);
+            return;
+        }
+    }
+    sendControl(ensurePeer(asker), wire::FrameType::Finished, 0,
+                static_cast<uint32_t>(sender.second), sender.first);
 }
 
 std::shared_ptr<Peer> ProcessImpl::ensurePeer(const std::string& endpoint) {
@@ -254,6 +332,7 @@ std::shared_ptr<Peer> ProcessImpl::ensurePeer(const std::string& endpoint) {
         !wire::sendHello(fd, wire::ConnectionKind::Control, mEndpoint)) {
         if (fd >= 0) ::close(fd);
         peer->dead = true;
+        peer->gone = true;  // never watched: nothing may be counted for it
         return peer;
     }
     peer->control.reset(fd);
@@ -276,14 +355,31 @@ void ProcessImpl::sendControl(const std::shared_ptr<Peer>& peer, wire::FrameType
     if (peer->control.ok()) wire::writeFrame(peer->control.get(), frame);
 }
 
+std::shared_ptr<Holder> ProcessImpl::holderOf(const std::string& endpoint, pid_t pid) {
+    if (endpoint == mEndpoint) return mSelf;
+    {
+        // Frames a peer wrote before it died are still read, and still its own.
+        std::lock_guard<std::mutex> lock(mMutex);
+        auto dead = mDeadPeers.find({endpoint, pid});
+        if (dead != mDeadPeers.end()) return dead->second;
+    }
+    // Watched from its first frame on, so that a release read before the credit it answers
+    // still counts, and its death is seen.
+    std::shared_ptr<Peer> peer = ensurePeer(endpoint);
+    if (peer->dead || peer->pid != pid) return nullptr;
+    return peer;
+}
+
 void ProcessImpl::peerDied(const std::shared_ptr<Peer>& peer) {
     // Remotes are released outside the lock: their destructor takes it.
     std::vector<std::shared_ptr<RemoteNode>> remotes;
+    const ProcessId sender{peer->endpoint, peer->pid};
     {
         std::lock_guard<std::mutex> lock(mMutex);
         if (peer->dead.exchange(true)) return;
         auto found = mPeers.find(peer->endpoint);
         if (found != mPeers.end() && found->second == peer) mPeers.erase(found);
+        mDeadPeers[sender] = peer;
         unwatch(peer->control.get());
         for (auto& [key, weak] : mRemotes) {
             if (key.first == peer->endpoint) remotes.push_back(weak.lock());
@@ -293,13 +389,87 @@ void ProcessImpl::peerDied(const std::shared_ptr<Peer>& peer) {
         std::lock_guard<std::mutex> lock(peer->writeMutex);
         peer->control.reset();
     }
-    mExports.holderDied(peer->endpoint);
+    // The credits it sent for references it handed on count before its own go; its messages
+    // still on their way keep their nodes until read.
+    drainFrom(peer->endpoint);
+    mExports.holderDied(*peer);
+    // Those it handed nodes on to tell when they have read all it sent them.
+    for (const std::string& holder : mExports.unconfirmedFrom(sender)) {
+        sendControl(ensurePeer(holder), wire::FrameType::Pending, 0,
+                    static_cast<uint32_t>(sender.second), sender.first);
+    }
+    if (mOneway.senderGone(sender)) senderFinished(sender);
     std::vector<std::function<void()>> notices;
     for (auto& remote : remotes) {
         if (remote != nullptr && remote->peer() == peer) remote->died(&notices);
     }
     remotes.clear();  // a released remote of a dead peer sends nothing
     deliverDeaths(std::move(notices));
+}
+
+void ProcessImpl::senderFinished(const ProcessId& sender) {
+    std::shared_ptr<Peer> peer;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        auto dead = mDeadPeers.find(sender);
+        if (dead == mDeadPeers.end()) return;
+        dead->second->incomingDone = true;
+        peer = dead->second;
+    }
+    finishIfRead(peer);
+}
+
+void ProcessImpl::finishIfRead(const std::shared_ptr<Peer>& peer) {
+    const ProcessId sender{peer->endpoint, peer->pid};
+    std::set<std::string> askers;
+    {
+        // Its replies to calls still waiting are yet to be read.
+        std::lock_guard<std::mutex> lock(mMutex);
+        auto dead = mDeadPeers.find(sender);
+        if (dead == mDeadPeers.end() || dead->second != peer || !peer->incomingDone ||
+            peer->calling.load() > 0) {
+            return;
+        }
+        mDeadPeers.erase(dead);
+        auto asked = mAskers.find(sender);
+        if (asked != mAskers.end()) {
+            askers.swap(asked->second);
+            mAskers.erase(asked);
+        }
+    }
+    mExports.holderFinished(*peer);
+    for (const std::string& asker : askers) {
+        sendControl(ensurePeer(asker), wire::FrameType::Finished, 0,
+                    static_cast<uint32_t>(sender.second), sender.first);
+    }
+}
+
+void ProcessImpl::takeInConnections() {
+    onAccepted();
+    std::vector<int> pending;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (const auto& [fd, watched] : mWatches) {
+            if (watched.kind == kPending) pending.push_back(fd);
+        }
+    }
+    for (int fd : pending) onHello(fd);
+}
+
+void ProcessImpl::drainFrom(const std::string& endpoint) {
+    // Whatever a process wrote before it died is in this process's sockets by now: connections
+    // still waiting to be accepted, their hellos, and the frames on its control connections.
+    takeInConnections();
+    std::vector<std::pair<int, std::shared_ptr<Connection>>> streams;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (const auto& [fd, watched] : mWatches) {
+            if (watched.kind != kControlIn) continue;
+            auto connection = std::static_pointer_cast<Connection>(watched.owner);
+            if (connection->peer == endpoint) streams.emplace_back(fd, connection);
+        }
+    }
+    for (auto& [fd, connection] : streams) readControl(fd, connection, true);
 }
 
 std::shared_ptr<RemoteNode> ProcessImpl::remoteFor(const std::string& endpoint, uint64_t id,

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include <tvhost/ipc/status.h>
 
 #include "exports.h"
+#include "oneway.h"
 #include "wire.h"
 
 namespace tvhost::ipc {
@@ -31,14 +33,21 @@ struct Connection {
 };
 
 // What this process knows of another one. Its own control connection to the peer is watched for
-// hang-up, which is how the peer's death is noticed.
-struct Peer {
-    std::string endpoint;
+// hang-up, which is how the peer's death is noticed (`dead`). Every reference the peer holds to a
+// node of this process is counted for this object.
+struct Peer : Holder {
+    std::atomic<bool> dead{false};
     UniqueFd control;
     std::mutex writeMutex;
-    std::atomic<bool> dead{false};
     pid_t pid = 0;
     uid_t uid = 0;
+    // Oneway calls to the peer are numbered from 1 under this lock, each with its write.
+    std::mutex onewayMutex;
+    uint64_t onewaySent = 0;
+    // Once dead: all it sent on its connections to this process has been read (under the
+    // process's lock), and the calls to it that still wait for their replies.
+    bool incomingDone = false;
+    std::atomic<int> calling{0};
 };
 
 class RemoteNode;
@@ -54,18 +63,24 @@ class ProcessImpl : public Process {
     bool threadPoolStarted() const override { return mPoolStarted; }
     void joinThreadPool() override;
     const std::string& endpoint() override;
+    size_t exportedNodes() override { return mExports.size(); }
 
     // process.cpp
     void ensureStarted();
     std::shared_ptr<Peer> ensurePeer(const std::string& endpoint);
+    // Who counts for references held by the process at `endpoint` of `pid`: this process's own
+    // holder, or the peer under that name when it is that process and alive; else null (nothing
+    // is counted for it).
+    std::shared_ptr<Holder> holderOf(const std::string& endpoint, pid_t pid);
     void sendControl(const std::shared_ptr<Peer>& peer, wire::FrameType type, uint64_t node,
                      uint32_t count, const std::string& holder, uint64_t token = 0);
     uint64_t nextTransitToken();
     void forgetRemote(const std::string& endpoint, uint64_t id, const RemoteNode* remote);
 
-    // codec.cpp: `dest` is the endpoint the frame goes to, `sender` the one it came from.
+    // codec.cpp: `dest` is the endpoint the frame goes to, `sender` (of `senderPid`) the one it
+    // came from. A frame that cannot be sent is refused before any reference is counted.
     int32_t encode(const Message& message, const std::string& dest, wire::Frame* frame);
-    int32_t decode(wire::Frame& frame, const std::string& sender, Message* message);
+    int32_t decode(wire::Frame& frame, const std::string& sender, pid_t senderPid, Message* message);
 
     // looper.cpp
     int32_t call(const std::shared_ptr<Peer>& peer, uint64_t node, uint32_t code, Message& data,
@@ -76,10 +91,23 @@ class ProcessImpl : public Process {
   private:
     // process.cpp
     void monitorLoop();
-    void onAccepted(int fd);
     void onHello(int fd);
+    void onAccepted();
     void onControlFrame(int fd);
+    // Applies what a control connection brought: one read's worth, or all that is there.
+    void readControl(int fd, const std::shared_ptr<Connection>& connection, bool all);
+    void applyControl(const Connection& connection, wire::Frame& frame);
     void peerDied(const std::shared_ptr<Peer>& peer);
+    // Reads everything a dead peer wrote to this process before it died.
+    void drainFrom(const std::string& endpoint);
+    // Nothing more comes on the connections of a dead sender; once the replies of calls to it
+    // are read too, what its messages still held goes and those who asked are told.
+    void senderFinished(const ProcessId& sender);
+    void finishIfRead(const std::shared_ptr<Peer>& peer);
+    // Accepts waiting connections and reads the hellos that have come.
+    void takeInConnections();
+    // `asker` wants to know when all the dead `sender` sent here has been read.
+    void askedAbout(const ProcessId& sender, const std::string& asker);
     void watch(int fd, int kind, std::shared_ptr<void> owner);
     void unwatch(int fd);
     std::shared_ptr<RemoteNode> remoteFor(const std::string& endpoint, uint64_t id, bool counted);
@@ -109,7 +137,13 @@ class ProcessImpl : public Process {
     std::map<int, Watch> mWatches;
     std::map<std::string, std::shared_ptr<Peer>> mPeers;
     std::map<std::pair<std::string, uint64_t>, std::weak_ptr<RemoteNode>> mRemotes;
+    // Dead peers whose frames may still be read, by endpoint and pid, and who waits to hear
+    // that they have been.
+    std::map<ProcessId, std::shared_ptr<Peer>> mDeadPeers;
+    std::map<ProcessId, std::set<std::string>> mAskers;
     Exports mExports;
+    std::shared_ptr<Holder> mSelf = std::make_shared<Holder>();  // loopback references
+    OnewayOrder mOneway;
 
     // Binder threads.
     UniqueFd mLoopEpoll;

@@ -29,51 +29,6 @@ bool waitReadable(int fd) {
     }
 }
 
-// Reads exactly `size` bytes, collecting any descriptors that ride on them.
-ReadResult readExact(int fd, void* buffer, size_t size, std::vector<UniqueFd>* fds, bool first) {
-    auto* out = static_cast<uint8_t*>(buffer);
-    size_t done = 0;
-    bool mayWait = first;
-    while (done < size) {
-        iovec iov{out + done, size - done};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxTransactionFds)];
-        msghdr msg{};
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof control;
-        // The rest of a frame is usually there already; only then is the wait bounded.
-        ssize_t n = recvmsg(fd, &msg, MSG_CMSG_CLOEXEC | (mayWait ? 0 : MSG_DONTWAIT));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if ((errno == EAGAIN || errno == EWOULDBLOCK) && !mayWait) {
-                if (!waitReadable(fd)) return ReadResult::Malformed;
-                continue;
-            }
-            return done == 0 && first ? ReadResult::Closed : ReadResult::Malformed;
-        }
-        mayWait = false;
-        if (n == 0) return done == 0 && first ? ReadResult::Closed : ReadResult::Malformed;
-        for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
-            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
-            size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-            const auto* received = reinterpret_cast<const int*>(CMSG_DATA(c));
-            for (size_t i = 0; i < count; ++i) {
-                int received_fd;
-                memcpy(&received_fd, received + i, sizeof received_fd);
-                if (fds != nullptr) {
-                    fds->emplace_back(received_fd);
-                } else {
-                    ::close(received_fd);
-                }
-            }
-        }
-        if (msg.msg_flags & MSG_CTRUNC) return ReadResult::Malformed;
-        done += static_cast<size_t>(n);
-    }
-    return ReadResult::Ok;
-}
-
 }  // namespace
 
 bool validEndpointName(const std::string& name) {
@@ -135,30 +90,6 @@ bool writeFrame(int fd, const Frame& frame) {
     return true;
 }
 
-ReadResult readFrame(int fd, Frame* frame) {
-    frame->fds.clear();
-    ReadResult r = readExact(fd, &frame->header, sizeof frame->header, &frame->fds, true);
-    if (r != ReadResult::Ok) return r;
-    const Header& h = frame->header;
-    if (h.magic != kMagic || h.fdCount > kMaxTransactionFds ||
-        size_t{h.dataSize} + h.tableSize > kMaxTransactionSize ||
-        h.objectCount > h.tableSize / sizeof(TableEntry)) {
-        return ReadResult::Malformed;
-    }
-    frame->data.resize(h.dataSize);
-    frame->table.resize(h.tableSize);
-    if (h.dataSize > 0 &&
-        readExact(fd, frame->data.data(), h.dataSize, &frame->fds, false) != ReadResult::Ok) {
-        return ReadResult::Malformed;
-    }
-    if (h.tableSize > 0 &&
-        readExact(fd, frame->table.data(), h.tableSize, &frame->fds, false) != ReadResult::Ok) {
-        return ReadResult::Malformed;
-    }
-    if (frame->fds.size() != h.fdCount) return ReadResult::Malformed;
-    return ReadResult::Ok;
-}
-
 bool sendHello(int fd, ConnectionKind kind, const std::string& endpoint) {
     Frame hello;
     hello.header.type = static_cast<uint8_t>(FrameType::Hello);
@@ -189,6 +120,11 @@ bool headerValid(const Header& h) {
 
 }  // namespace
 
+ReadResult readFrame(int fd, Frame* frame) {
+    FrameReader reader(false);
+    return reader.read(fd, frame);
+}
+
 bool FrameReader::hasFrame() const {
     if (available() < sizeof(Header)) return false;
     Header h;
@@ -197,31 +133,36 @@ bool FrameReader::hasFrame() const {
     return available() >= sizeof h + h.dataSize + h.tableSize;
 }
 
+// Reads once: at most `needed` bytes without read-ahead, else what fits in the free room. The
+// buffer grows by at most one chunk beyond what it holds, whatever a header says is coming.
 ReadResult FrameReader::fill(int fd, size_t needed, bool mayBlock) {
     if (mStart > 0 && (mBuffer.size() - mEnd < needed || mStart == mEnd)) {
         memmove(mBuffer.data(), mBuffer.data() + mStart, available());
         mEnd -= mStart;
         mStart = 0;
     }
-    if (mBuffer.size() - mEnd < needed || mBuffer.size() < kReadChunk) {
-        mBuffer.resize(std::max(mEnd + needed, kReadChunk));
-    }
+    const size_t step = std::min(needed, kReadChunk);
+    if (mBuffer.size() - mEnd < step) mBuffer.resize(mEnd + std::max(step, mReadAhead ? kReadChunk : 0));
+    const size_t room = mReadAhead ? mBuffer.size() - mEnd : step;
     for (;;) {
-        iovec iov{mBuffer.data() + mEnd, mBuffer.size() - mEnd};
+        iovec iov{mBuffer.data() + mEnd, room};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxTransactionFds)];
         msghdr msg{};
         msg.msg_iov = &iov;
         msg.msg_iovlen = 1;
         msg.msg_control = control;
         msg.msg_controllen = sizeof control;
-        ssize_t n = recvmsg(fd, &msg, MSG_CMSG_CLOEXEC | (mayBlock ? 0 : MSG_DONTWAIT));
+        // Only a wait for the first bytes of a frame is unbounded; the rest is usually there.
+        const bool first = available() == 0;
+        ssize_t n = recvmsg(fd, &msg, MSG_CMSG_CLOEXEC | (first && mayBlock ? 0 : MSG_DONTWAIT));
         if (n < 0) {
             if (errno == EINTR) continue;
-            if ((errno == EAGAIN || errno == EWOULDBLOCK) && !mayBlock) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (first && !mayBlock) return ReadResult::Pending;
                 if (!waitReadable(fd)) return ReadResult::Malformed;
                 continue;
             }
-            return mayBlock ? ReadResult::Closed : ReadResult::Malformed;
+            return first ? ReadResult::Closed : ReadResult::Malformed;
         }
         for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
             if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
@@ -233,16 +174,16 @@ ReadResult FrameReader::fill(int fd, size_t needed, bool mayBlock) {
             }
         }
         if (msg.msg_flags & MSG_CTRUNC) return ReadResult::Malformed;
-        if (n == 0) return mayBlock ? ReadResult::Closed : ReadResult::Malformed;
+        if (n == 0) return first ? ReadResult::Closed : ReadResult::Malformed;
         mEnd += static_cast<size_t>(n);
         return ReadResult::Ok;
     }
 }
 
-ReadResult FrameReader::read(int fd, Frame* frame) {
+ReadResult FrameReader::read(int fd, Frame* frame, bool mayBlock) {
     frame->fds.clear();
     while (available() < sizeof(Header)) {
-        ReadResult r = fill(fd, sizeof(Header) - available(), available() == 0);
+        ReadResult r = fill(fd, sizeof(Header) - available(), mayBlock);
         if (r != ReadResult::Ok) return r;
     }
     memcpy(&frame->header, mBuffer.data() + mStart, sizeof frame->header);
@@ -250,12 +191,12 @@ ReadResult FrameReader::read(int fd, Frame* frame) {
     if (!headerValid(h)) return ReadResult::Malformed;
     const size_t total = sizeof h + h.dataSize + h.tableSize;
     while (available() < total) {
-        ReadResult r = fill(fd, total - available(), false);
-        if (r != ReadResult::Ok) return r;
+        ReadResult r = fill(fd, total - available(), true);
+        if (r != ReadResult::Ok) return r == ReadResult::Closed ? ReadResult::Malformed : r;
     }
-    const uint8_t* at = mBuffer.data() + mStart + sizeof h;
-    frame->data.assign(at, at + h.dataSize);
-    frame->table.assign(at + h.dataSize, at + h.dataSize + h.tableSize);
+    const uint8_t* at = mBuffer.data() + mStart;
+    frame->data.assign(at + sizeof h, at + sizeof h + h.dataSize);
+    frame->table.assign(at + sizeof h + h.dataSize, at + total);
     mStart += total;
     if (mFds.size() < h.fdCount) return ReadResult::Malformed;
     for (uint32_t i = 0; i < h.fdCount; ++i) {

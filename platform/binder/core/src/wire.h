@@ -21,6 +21,10 @@ enum class FrameType : uint8_t {
     Reply = 3,        // status, payload, objects
     Acquire = 4,      // node gains `code` references held by the endpoint in the payload
     Release = 5,      // node loses `code` references held by the sender
+    Confirm = 6,      // the sender got the node handed on to it in the message of `token`
+    Pending = 7,      // the process in the payload (pid `code`) died having handed nodes on to
+                      // the receiver that it has not confirmed: tell when all it sent is read
+    Finished = 8,     // all that process sent has been read by the sender
 };
 
 enum class ConnectionKind : uint32_t { Call = 1, Control = 2 };
@@ -47,6 +51,7 @@ struct Header {
     uint32_t objectCount = 0;
     uint32_t fdCount = 0;
     uint64_t token = 0;  // Acquire: pairs it with the message that carries the reference
+    uint64_t sequence = 0;  // oneway Transaction: the sender's count of oneway calls to this peer
 };
 
 struct TableEntry {
@@ -55,7 +60,7 @@ struct TableEntry {
     uint8_t nameLength;
     uint16_t reserved;
     uint64_t node;
-    uint64_t token;  // ReceiverNode: the reference the sender had counted for this message
+    uint64_t token;  // ReceiverNode, ThirdNode: the reference the sender had counted for it
 };
 
 constexpr size_t kMaxEndpointName = 64;
@@ -75,9 +80,11 @@ bool validEndpointName(const std::string& name);
 // Writes one frame; false when the peer is gone.
 bool writeFrame(int fd, const Frame& frame);
 
-enum class ReadResult { Ok, Closed, Malformed };
-// Reads one frame. Blocks for the header; the rest must follow within a bounded time, so a peer
-// that stops mid-frame cannot hold the reader.
+// Pending: nothing of a frame has come yet, for a reader asked not to wait.
+enum class ReadResult { Ok, Closed, Malformed, Pending };
+// Reads one frame and nothing beyond it, so that the socket can be handed on after it (hello
+// and control frames read by whoever takes the connection next). Blocks for the first bytes; the
+// rest must follow within a bounded time, so a peer that stops mid-frame cannot hold the reader.
 ReadResult readFrame(int fd, Frame* frame);
 
 // The first frame of a connection: what it carries and who opens it.
@@ -86,13 +93,17 @@ bool sendHello(int fd, ConnectionKind kind, const std::string& endpoint);
 // The pid and uid of the process at the other end of a Unix socket.
 bool peerCredentials(int fd, pid_t* pid, uid_t* uid);
 
-// Reads the frames of one call connection, taking in whatever the socket holds at once (one
-// system call per frame as a rule) and keeping the rest for the next frame. Descriptors arrive
-// with the first bytes of their frame, so they queue in arrival order.
+// Reads the frames of one connection. With read-ahead it takes in whatever the socket holds at
+// once (one system call per frame as a rule) and keeps the rest for the next frame; without, it
+// reads the bytes of one frame only. Descriptors arrive with the first bytes of their frame, so
+// they queue in arrival order. Memory grows with the bytes that came, never with the sizes a
+// header claims.
 class FrameReader {
   public:
-    // Blocks for the first bytes of a frame; the rest must follow within a bounded time.
-    ReadResult read(int fd, Frame* frame);
+    explicit FrameReader(bool readAhead = true) : mReadAhead(readAhead) {}
+    // Blocks for the first bytes of a frame unless `mayBlock` is false (then Pending when none
+    // are there); the rest must follow within a bounded time.
+    ReadResult read(int fd, Frame* frame, bool mayBlock = true);
     // A whole frame (or a malformed header) is waiting in the buffer.
     bool hasFrame() const;
 
@@ -100,6 +111,7 @@ class FrameReader {
     size_t available() const { return mEnd - mStart; }
     ReadResult fill(int fd, size_t needed, bool mayBlock);
 
+    bool mReadAhead;
     std::vector<uint8_t> mBuffer;
     size_t mStart = 0;
     size_t mEnd = 0;

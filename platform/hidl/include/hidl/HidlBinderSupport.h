@@ -138,16 +138,22 @@ using ::android::hardware::getOrCreateCachedBinder;
 Return<bool> canCastInterface(hidl::base::V1_0::IBase* interface, const char* castTo,
                               bool emitError = false);
 
+// The same-process wrapper of a local object, made by the passthrough factory registered for its
+// descriptor (a new wrapper each time); a null or remote object comes back as it is; null when no
+// factory is known.
+sp<hidl::base::V1_0::IBase> wrapPassthroughInternal(sp<hidl::base::V1_0::IBase> iface);
+
 }  // namespace details
 
 // The interface object a received binder stands for: null stays null; a local stub gives its
-// implementation when that is of IType (null otherwise); a remote binder gives a new proxy.
+// implementation when that is of IType (null otherwise); a remote binder, or a local one that is
+// no HIDL stub, gives a new proxy.
 template <typename IType, typename ProxyType, typename StubType>
 sp<IType> fromBinder(const sp<IBinder>& binderIface) {
     if (binderIface == nullptr) return nullptr;
     if (binderIface->localBinder() == nullptr) return new ProxyType(binderIface);
     auto* stub = dynamic_cast<hidl::base::V1_0::BnHwBase*>(binderIface->localBinder());
-    if (stub == nullptr) return nullptr;
+    if (stub == nullptr) return new ProxyType(binderIface);
     sp<hidl::base::V1_0::IBase> impl = stub->getImpl();
     if (impl == nullptr) return nullptr;
     Return<bool> canCast = details::canCastInterface(impl.get(), IType::descriptor);

@@ -19,6 +19,7 @@ enum ManagerTransaction : uint32_t {
     TRANSACTION_list = 3,
     TRANSACTION_registerForNotifications = 4,
     TRANSACTION_debugDump = 5,
+    TRANSACTION_unregisterForNotifications = 6,
 };
 
 enum NotificationTransaction : uint32_t {
@@ -38,6 +39,8 @@ public:
     Return<void> list(list_cb _hidl_cb) override;
     Return<bool> registerForNotifications(const hidl_string& fqName, const hidl_string& name,
                                           const sp<IServiceNotification>& callback) override;
+    Return<bool> unregisterForNotifications(const hidl_string& fqName, const hidl_string& name,
+                                            const sp<IServiceNotification>& callback) override;
     Return<void> debugDump(debugDump_cb _hidl_cb) override;
     Return<void> interfaceChain(interfaceChain_cb _hidl_cb) override;
     Return<void> interfaceDescriptor(interfaceDescriptor_cb _hidl_cb) override;

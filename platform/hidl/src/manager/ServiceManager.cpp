@@ -148,20 +148,38 @@ Return<void> BpHwServiceManager::list(list_cb _hidl_cb) {
     });
 }
 
-Return<bool> BpHwServiceManager::registerForNotifications(const hidl_string& fqName,
-                                                          const hidl_string& name,
-                                                          const sp<IServiceNotification>& callback) {
-    bool registered = false;
+namespace {
+
+// A watch begun or ended: the descriptor, the instance and the callback in, a bool out.
+Return<bool> callForWatch(BpHwServiceManager* self, uint32_t code, const hidl_string& fqName,
+                          const hidl_string& name, const sp<IServiceNotification>& callback) {
+    bool done = false;
     Status status = callForValue(
-            this, descriptor, TRANSACTION_registerForNotifications, 0,
+            self, IServiceManager::descriptor, code, 0,
             [&](Parcel& data) {
                 status_t err = writeStrings(data, {&fqName, &name});
                 return err != OK ? err : writeInterface(data, callback.get());
             },
-            [&](const Parcel& reply) { return reply.readBool(&registered); });
-    ProcessState::self()->startThreadPool();
+            [&](const Parcel& reply) { return reply.readBool(&done); });
     if (!status.isOk()) return status;
+    return done;
+}
+
+}  // namespace
+
+Return<bool> BpHwServiceManager::registerForNotifications(const hidl_string& fqName,
+                                                          const hidl_string& name,
+                                                          const sp<IServiceNotification>& callback) {
+    Return<bool> registered =
+            callForWatch(this, TRANSACTION_registerForNotifications, fqName, name, callback);
+    // The manager calls the callback back, on this process's pool.
+    ProcessState::self()->startThreadPool();
     return registered;
+}
+
+Return<bool> BpHwServiceManager::unregisterForNotifications(
+        const hidl_string& fqName, const hidl_string& name, const sp<IServiceNotification>& callback) {
+    return callForWatch(this, TRANSACTION_unregisterForNotifications, fqName, name, callback);
 }
 
 Return<void> BpHwServiceManager::debugDump(debugDump_cb _hidl_cb) {
@@ -213,7 +231,7 @@ status_t replyWith(Parcel* reply, const BnHwBase::TransactCallback& callback,
 
 status_t BnHwServiceManager::onTransact(uint32_t code, const Parcel& data, Parcel* reply,
                                         uint32_t flags, TransactCallback callback) {
-    if (code < TRANSACTION_get || code > TRANSACTION_debugDump) {
+    if (code < TRANSACTION_get || code > TRANSACTION_unregisterForNotifications) {
         return BnHwBase::onTransact(code, data, reply, flags, std::move(callback));
     }
     if (!data.enforceInterface(IServiceManager::descriptor)) return BAD_TYPE;
@@ -242,15 +260,18 @@ status_t BnHwServiceManager::onTransact(uint32_t code, const Parcel& data, Parce
             });
             return written;
         }
-        case TRANSACTION_registerForNotifications: {
+        case TRANSACTION_registerForNotifications:
+        case TRANSACTION_unregisterForNotifications: {
             err = readStrings(data, {&fqName, &name});
             if (err == OK) err = data.readNullableStrongBinder(&binder);
             if (err != OK) return err;
             sp<IServiceNotification> notification =
                     fromBinder<IServiceNotification, BpHwServiceNotification, BnHwServiceNotification>(
                             binder);
-            bool registered = mImpl->registerForNotifications(*fqName, *name, notification);
-            return replyWith(reply, callback, [&] { return reply->writeBool(registered); });
+            bool done = code == TRANSACTION_registerForNotifications
+                                ? mImpl->registerForNotifications(*fqName, *name, notification)
+                                : mImpl->unregisterForNotifications(*fqName, *name, notification);
+            return replyWith(reply, callback, [&] { return reply->writeBool(done); });
         }
         case TRANSACTION_debugDump: {
             status_t written = OK;

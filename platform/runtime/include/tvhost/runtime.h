@@ -6,7 +6,9 @@
 namespace tvhost {
 
 // Directory holding sockets, properties and logs ($TVHOST_RUNTIME_DIR, else /tmp/tvhost-<uid>).
-// Created on first use.
+// Created mode 0700 on first use. One that exists must be a directory (not a symbolic link),
+// owned by this user and writable by no one else; otherwise the process ends at its first use,
+// with one line on stderr naming the directory and what is wrong.
 const std::string& runtimeDir();
 
 // A path inside the runtime directory; `name` is relative ("sockets/x", "log/main.log").
@@ -16,7 +18,11 @@ std::string runtimePath(const std::string& name);
 // the prepared tree named by $TVHOST_ROOT; identity when it is unset. Relative paths are unchanged.
 std::string mapPath(const std::string& fixedPath);
 
-// Creates a directory and its parents; true when it exists afterwards.
+// Creates a directory and its missing parents, each mode 0700; true when it exists afterwards.
 bool makeDirs(const std::string& path);
+
+// Why `dir` cannot serve as the runtime directory ("is a symbolic link", "is owned by uid 65534",
+// ...), or "" when it can. Does not create anything.
+std::string runtimeDirProblem(const std::string& dir);
 
 }  // namespace tvhost

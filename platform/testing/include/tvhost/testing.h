@@ -11,7 +11,8 @@
 
 namespace tvhost::testing {
 
-// The test process's private runtime directory and path root (also in the environment).
+// The test process's private runtime directory and path root, as tvhost_test_main put them in
+// the environment (both mode 0700).
 std::string runtimeDir();
 std::string rootDir();
 

@@ -23,7 +23,8 @@ bool parseSource(const std::string& name, control::Source* source) {
 }
 
 const char kUsage[] =
-    "usage: event display|pq|ddc WINDOW KIND [WORD...] | calls | script TARGET VALUE | fail TARGET\n";
+    "usage: event display|pq|ddc WINDOW KIND [WORD...] | calls | script TARGET [VALUE] | "
+    "fail TARGET | clear\n";
 
 // Runs one request and returns the reply text.
 std::string serve(const std::string& line) {
@@ -40,6 +41,7 @@ std::string serve(const std::string& line) {
         std::vector<int32_t> words;
         long long word;
         while (in >> word) words.push_back(static_cast<int32_t>(word));
+        if (!in.eof()) return kUsage;  // a word that is not a number
         control::injectWords(source, window, kind, words);
         return control::drainEvents() ? "ok\n" : "error: events not delivered\n";
     }
@@ -47,6 +49,12 @@ std::string serve(const std::string& line) {
         std::string text;
         for (const std::string& call : control::calls()) text += call + "\n";
         return text;
+    }
+    if (command == "clear") {
+        // The record and the scripts; what the library keeps stays.
+        control::clearCalls();
+        control::clearScripts();
+        return "ok\n";
     }
     if (command == "script" || command == "fail") {
         std::string target, value;

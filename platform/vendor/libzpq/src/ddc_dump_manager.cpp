@@ -22,7 +22,9 @@ TvDDCManager* TvDDCManager::GetInstance() {
 
 int TvDDCManager::addCallback(void (*callback)(int, int, void*, int)) {
     Call call("TvDDCManager::addCallback");
-    return call.answer(zpq::detail::registerEntry(zpq::detail::Registry::Ddc, 0, callback));
+    // Every DDC entry point is registered once, however often it is added: each DDC event
+    // reaches it once.
+    return zpq::detail::registerUnlessFailed(call, zpq::detail::Registry::Ddc, 0, callback);
 }
 
 #define DDC_VALUE(Name) ZPQ_DEFINE_VALUE(TvDDCManager, Name, int, 0)
@@ -85,7 +87,7 @@ int TvDumpManager::onDump(int fd, char const** args, unsigned int numArgs) {
     for (unsigned int i = 0; args != nullptr && i < numArgs; ++i) {
         names.push_back(args[i] ? args[i] : "");
     }
-    Call call("TvDumpManager::onDump", fd, names);
+    Call call("TvDumpManager::onDump", fd, names, numArgs);
     std::string text = "libzpq dump:";
     for (const std::string& name : names) text += " " + name;
     text += "\n";

@@ -29,7 +29,7 @@ int TvDisplayManager::init() {
 int TvDisplayManager::addCallback(ZPQSDK_CALLBACK_EVENT_TYPE_T type,
                                   ZPQSDK_EVENT_CALLBACK callback) {
     Call call("TvDisplayManager::addCallback", type);
-    return call.answer(zpq::detail::registerEntry(zpq::detail::Registry::Display, type, callback));
+    return zpq::detail::registerUnlessFailed(call, zpq::detail::Registry::Display, type, callback);
 }
 
 int TvDisplayManager::getWindowID(int window) {
@@ -39,7 +39,7 @@ int TvDisplayManager::getWindowID(int window) {
 
 DisplayWindowRect TvDisplayManager::getWindowRect(int window) {
     Call call("TvDisplayManager::getWindowRect", window);
-    return Store<DisplayWindowRect>::get(key("OutputRegion", window));
+    return call.answer(Store<DisplayWindowRect>::get(key("OutputRegion", window)));
 }
 
 bool TvDisplayManager::setAspectRatio(int window, int ratio, ZPQSDK_ACT_TYPE act) {
@@ -103,7 +103,7 @@ bool TvDisplayManager::setVgaParameter(int window, ZPQSDK_GEOMETRY_SETTING_DATA_
 
 ZPQSDK_GEOMETRY_SETTING_DATA_ST TvDisplayManager::getVgaParameter(int window) {
     Call call("TvDisplayManager::getVgaParameter", window);
-    return Store<ZPQSDK_GEOMETRY_SETTING_DATA_ST>::get(key("VgaParameter", window));
+    return call.answer(Store<ZPQSDK_GEOMETRY_SETTING_DATA_ST>::get(key("VgaParameter", window)));
 }
 
 bool TvDisplayManager::setOutputRegion(int window, DisplayWindowRect rect) {
@@ -113,7 +113,7 @@ bool TvDisplayManager::setOutputRegion(int window, DisplayWindowRect rect) {
 
 DisplayWindowRect TvDisplayManager::getOutputRegion(int window) {
     Call call("TvDisplayManager::getOutputRegion", window);
-    return Store<DisplayWindowRect>::get(key("OutputRegion", window));
+    return call.answer(Store<DisplayWindowRect>::get(key("OutputRegion", window)));
 }
 
 bool TvDisplayManager::setWhiteBalancePattern(int window, bool on, int red, int green, int blue) {

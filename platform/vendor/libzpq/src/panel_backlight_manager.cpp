@@ -4,7 +4,6 @@
 #include "TvBacklightManager.h"
 #include "TvPanelManager.h"
 #include "shapes.h"
-#include "zpq/control.h"
 
 using zpq::detail::Call;
 using zpq::detail::key;
@@ -34,24 +33,34 @@ int TvPanelManager::getLocalDimmingCol() {
     return call.answer(kZoneColumns);
 }
 
-bool TvPanelManager::getLocalDimmingData(int* data) {
-    // The caller sized the buffer from the row and column counts; ask them the same way.
-    int rows = getLocalDimmingRow();
-    int columns = getLocalDimmingCol();
-    Call call("TvPanelManager::getLocalDimmingData");
-    std::vector<int32_t> values = Store<std::vector<int32_t>>::get("LocalDimmingData");
-    long zones = (rows > 0 && columns > 0) ? long(rows) * columns : 0;
-    for (long i = 0; data != nullptr && i < zones; ++i) {
-        data[i] = size_t(i) < values.size() ? values[i] : int(i);
-    }
-    return call.answer(true);
+namespace {
+
+// The zones as the library counts them: what its row and column calls answer.
+int64_t zoneCount() {
+    int rows = Call::lookup("TvPanelManager::getLocalDimmingRow").answer(kZoneRows);
+    int columns = Call::lookup("TvPanelManager::getLocalDimmingCol").answer(kZoneColumns);
+    return rows > 0 && columns > 0 ? int64_t(rows) * columns : 0;
 }
 
-namespace zpq::control {
-void setLocalDimmingData(const std::vector<int32_t>& values) {
-    Store<std::vector<int32_t>>::set("LocalDimmingData", values);
+}  // namespace
+
+bool TvPanelManager::getLocalDimmingData(int* data) {
+    // The caller sized the buffer from the row and column counts: the library fills that many
+    // values, the scripted ones (zones beyond them 0), else value i for zone i. A failed call
+    // writes nothing.
+    int64_t zones = data != nullptr ? zoneCount() : 0;
+    Call call("TvPanelManager::getLocalDimmingData", std::vector<int32_t>(data, data + zones));
+    if (call.failed()) return false;
+    std::vector<int32_t> scripted = call.answer(std::vector<int32_t>());
+    for (int64_t i = 0; i < zones; ++i) {
+        if (!call.hasScript()) {
+            data[i] = int32_t(i);
+        } else {
+            data[i] = size_t(i) < scripted.size() ? scripted[size_t(i)] : 0;
+        }
+    }
+    return true;
 }
-}  // namespace zpq::control
 
 TvBacklightManager* TvBacklightManager::GetInstance() {
     static TvBacklightManager* instance = new TvBacklightManager();

@@ -17,7 +17,7 @@ TvPqManager* TvPqManager::GetInstance() {
 
 int TvPqManager::addCallBack(ZPQSDK_CALLBACK_EVENT_TYPE_T type, ZPQSDK_EVENT_CALLBACK callback) {
     Call call("TvPqManager::addCallBack", type);
-    return call.answer(zpq::detail::registerEntry(zpq::detail::Registry::Pq, type, callback));
+    return zpq::detail::registerUnlessFailed(call, zpq::detail::Registry::Pq, type, callback);
 }
 
 #define PQ_WINDOW_APPLY(Name, Key, Value) ZPQ_DEFINE_WINDOW_APPLY(TvPqManager, Name, Key, Value)
@@ -35,9 +35,10 @@ ZPQ_PQ_ACTIONS(PQ_ACTION)
 
 namespace {
 
+// A record getter: the scripted record, else the kept one.
 template <typename T>
-T kept(const std::string& name) {
-    return Store<T>::get(name);
+T kept(const Call& call, const std::string& name) {
+    return call.answer(Store<T>::get(name));
 }
 
 }  // namespace
@@ -67,7 +68,7 @@ bool TvPqManager::setWhiteBalanceGain(int window, ZPQSDK_VIDEO_APPLY_T apply,
 
 ZPQSDK_VIDEO_COLOR_INFO_ST TvPqManager::getWhiteBalanceGain(int window) {
     Call call("TvPqManager::getWhiteBalanceGain", window);
-    return kept<ZPQSDK_VIDEO_COLOR_INFO_ST>(key("WhiteBalanceGain", window));
+    return kept<ZPQSDK_VIDEO_COLOR_INFO_ST>(call, key("WhiteBalanceGain", window));
 }
 
 bool TvPqManager::setWhiteBalanceOffset(int window, ZPQSDK_VIDEO_APPLY_T apply,
@@ -78,7 +79,7 @@ bool TvPqManager::setWhiteBalanceOffset(int window, ZPQSDK_VIDEO_APPLY_T apply,
 
 ZPQSDK_VIDEO_COLOR_INFO_ST TvPqManager::getWhiteBalanceOffset(int window) {
     Call call("TvPqManager::getWhiteBalanceOffset", window);
-    return kept<ZPQSDK_VIDEO_COLOR_INFO_ST>(key("WhiteBalanceOffset", window));
+    return kept<ZPQSDK_VIDEO_COLOR_INFO_ST>(call, key("WhiteBalanceOffset", window));
 }
 
 namespace {
@@ -97,32 +98,38 @@ bool TvPqManager::setColorSpaceData(int window, ZPQSDK_VIDEO_APPLY_T apply, int 
 
 ZPQSDK_VIDEO_COLOR_INFO_ST TvPqManager::getColorSpaceData(int window, int space, int index) {
     Call call("TvPqManager::getColorSpaceData", window, space, index);
-    return kept<ZPQSDK_VIDEO_COLOR_INFO_ST>(colorSpaceKey(window, space, index));
+    return kept<ZPQSDK_VIDEO_COLOR_INFO_ST>(call, colorSpaceKey(window, space, index));
 }
 
 namespace {
 
 using Curve = std::vector<ZPQSDK_VIDEO_COLOR_INFO_ST>;
 
+// `count` entries of a caller's buffer, as the library sees them.
 Curve curveOf(const ZPQSDK_VIDEO_COLOR_INFO_ST* data, int count) {
     if (data == nullptr || count < 1) return {};
     return Curve(data, data + count);
 }
 
-// Fills `count` entries from the kept curve; entries the curve lacks are zero.
-void fillCurve(const std::string& name, ZPQSDK_VIDEO_COLOR_INFO_ST* data, int count) {
-    if (data == nullptr || count < 1) return;
-    Curve curve = Store<Curve>::get(name);
-    for (int i = 0; i < count; ++i) {
+// A curve getter writes `count` entries: the scripted curve, else the kept one; entries the curve
+// lacks are zero. A failed call writes nothing.
+bool fillCurve(const Call& call, const std::string& name, ZPQSDK_VIDEO_COLOR_INFO_ST* data,
+               int count) {
+    if (call.failed()) return false;
+    Curve curve = call.answer(Store<Curve>::get(name));
+    for (int i = 0; data != nullptr && i < count; ++i) {
         data[i] = size_t(i) < curve.size() ? curve[i] : ZPQSDK_VIDEO_COLOR_INFO_ST{};
     }
+    return true;
 }
+
+int naturalCustGammaPoints() { return int(Store<Curve>::get("CustGammaCurveData").size()); }
 
 }  // namespace
 
 int TvPqManager::getCustGammaPoints() {
     Call call("TvPqManager::getCustGammaPoints");
-    return call.answer(int(Store<Curve>::get("CustGammaCurveData").size()));
+    return call.answer(naturalCustGammaPoints());
 }
 
 bool TvPqManager::setCustGammaCurveData(ZPQSDK_VIDEO_APPLY_T apply,
@@ -133,11 +140,11 @@ bool TvPqManager::setCustGammaCurveData(ZPQSDK_VIDEO_APPLY_T apply,
 }
 
 bool TvPqManager::getCustGammaCurveData(ZPQSDK_VIDEO_COLOR_INFO_ST* data) {
-    // The caller sized the buffer from getCustGammaPoints; ask it the same way.
-    int count = getCustGammaPoints();
-    Call call("TvPqManager::getCustGammaCurveData");
-    fillCurve("CustGammaCurveData", data, count);
-    return call.answer(true);
+    // The caller sized the buffer from getCustGammaPoints: the library fills as many entries as
+    // that call answers.
+    int count = Call::lookup("TvPqManager::getCustGammaPoints").answer(naturalCustGammaPoints());
+    Call call("TvPqManager::getCustGammaCurveData", curveOf(data, count));
+    return fillCurve(call, "CustGammaCurveData", data, count);
 }
 
 bool TvPqManager::setIpqCustGammaCurveData(ZPQSDK_VIDEO_COLOR_INFO_ST* data, int count,
@@ -147,9 +154,8 @@ bool TvPqManager::setIpqCustGammaCurveData(ZPQSDK_VIDEO_COLOR_INFO_ST* data, int
 }
 
 bool TvPqManager::getIpqCustGammaCurveData(ZPQSDK_VIDEO_COLOR_INFO_ST* data, int count) {
-    Call call("TvPqManager::getIpqCustGammaCurveData", count);
-    fillCurve("IpqCustGammaCurveData", data, count);
-    return call.answer(true);
+    Call call("TvPqManager::getIpqCustGammaCurveData", curveOf(data, count), count);
+    return fillCurve(call, "IpqCustGammaCurveData", data, count);
 }
 
 bool TvPqManager::setPqFivePointCurve(ZPQSDK_PQ_FIVE_POINT_TYPE type,
@@ -160,7 +166,7 @@ bool TvPqManager::setPqFivePointCurve(ZPQSDK_PQ_FIVE_POINT_TYPE type,
 
 ZPQSDK_VIDEO_ADJUSTMENT_ITEM_ST TvPqManager::getPqFivePointCurve(ZPQSDK_PQ_FIVE_POINT_TYPE type) {
     Call call("TvPqManager::getPqFivePointCurve", type);
-    return kept<ZPQSDK_VIDEO_ADJUSTMENT_ITEM_ST>(key("PqFivePointCurve", type));
+    return kept<ZPQSDK_VIDEO_ADJUSTMENT_ITEM_ST>(call, key("PqFivePointCurve", type));
 }
 
 float TvPqManager::getVrrRefreshRate() {
@@ -180,14 +186,8 @@ bool TvPqManager::setGammaDirectly(ZPQSDK_VIDEO_GAMMA_DATA_ST gamma) {
 
 bool TvPqManager::set3DlutRGB(int window, ZPQSDK_VIDEO_STATUS_T status, int size,
                               unsigned int* data) {
-    // Whole 12-byte entries only; bytes beyond the last whole entry are not the library's to read.
-    std::vector<ZPQSDK_VIDEO_COLOR_INFO_ST> entries;
-    for (int i = 0; data != nullptr && size > 0 && i < size / 12; ++i) {
-        ZPQSDK_VIDEO_COLOR_INFO_ST entry;
-        std::memcpy(&entry, reinterpret_cast<const uint8_t*>(data) + 12 * i, sizeof entry);
-        entries.push_back(entry);
-    }
-    Call call("TvPqManager::set3DlutRGB", window, status, size, entries);
+    // The whole buffer is the library's to read, the bytes after the last whole entry included.
+    Call call("TvPqManager::set3DlutRGB", window, status, size, zpq::detail::LutBuffer{data, size});
     return call.answer(true);
 }
 
@@ -203,7 +203,9 @@ bool TvPqManager::setOption(int group, int id, const char* value) {
 }
 
 int TvPqManager::getOption(int group, int id, const char* extra, char* value) {
+    // The script is the text written; a failed call writes nothing.
     Call call("TvPqManager::getOption", group, id, extra);
+    if (call.failed()) return -1;
     std::string text = call.answer(Store<std::string>::get(optionKey(group, id)));
     if (value != nullptr) {
         size_t n = std::min(text.size(), size_t(ZPQSDK_OPTION_BUFFER_SIZE - 1));

@@ -2,6 +2,8 @@
 #include "recorder.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cstdlib>
 #include <iomanip>
 
@@ -72,6 +74,30 @@ void describe(std::ostream& out, const ZPQSDK_VIDEO_GAMMA_DATA_ST& gamma) {
     out << '}';
 }
 
+void describe(std::ostream& out, const LutBuffer& lut) {
+    constexpr int kEntrySize = 3 * sizeof(unsigned int);
+    // A record line stays readable: entries beyond what one request could have filled are
+    // counted, not listed.
+    constexpr int kListedEntries = (1 << 20) / kEntrySize;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(lut.data);
+    const int size = bytes != nullptr && lut.size > 0 ? lut.size : 0;
+    const int entries = size / kEntrySize;
+    out << '[';
+    for (int i = 0; i < entries && i < kListedEntries; ++i) {
+        unsigned int entry[3];
+        std::memcpy(entry, bytes + i * kEntrySize, sizeof entry);
+        out << (i ? "," : "") << '{' << entry[0] << ',' << entry[1] << ',' << entry[2] << '}';
+    }
+    if (entries > kListedEntries) out << ",...(" << entries - kListedEntries << " more)";
+    out << ']';
+    if (size % kEntrySize == 0) return;
+    out << "+[";
+    for (int i = 0; i < size % kEntrySize; ++i) {
+        out << (i ? "," : "") << unsigned(bytes[entries * kEntrySize + i]);
+    }
+    out << ']';
+}
+
 void record(const std::string& text) {
     Record& r = theRecord();
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -86,6 +112,43 @@ std::optional<std::string> scripted(const std::string& method, const std::string
     if (it == r.scripts.end()) return std::nullopt;
     return it->second;
 }
+
+bool isFailure(const std::string& script) { return script == kFailure; }
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    if (text.empty()) return parts;
+    size_t start = 0;
+    for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1) {
+        parts.push_back(text.substr(start, at - start));
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// The fields of a record script, as many as the record has; missing ones are 0.
+template <size_t N>
+std::array<long long, N> fields(const std::string& text) {
+    std::array<long long, N> values{};
+    if (text == kFailure) return values;
+    std::vector<std::string> parts = split(text, ',');
+    for (size_t i = 0; i < N && i < parts.size(); ++i) {
+        values[i] = std::strtoll(parts[i].c_str(), nullptr, 0);
+    }
+    return values;
+}
+
+template <typename T>
+std::vector<T> elements(const std::string& text) {
+    std::vector<T> list;
+    if (text == kFailure) return list;
+    for (const std::string& element : split(text, ';')) list.push_back(parseAnswer<T>(element));
+    return list;
+}
+
+}  // namespace
 
 template <>
 bool parseAnswer<bool>(const std::string& text) {
@@ -106,6 +169,43 @@ float parseAnswer<float>(const std::string& text) {
 template <>
 std::string parseAnswer<std::string>(const std::string& text) {
     return text == kFailure ? std::string() : text;
+}
+
+template <>
+DisplayWindowRect parseAnswer<DisplayWindowRect>(const std::string& text) {
+    auto f = fields<4>(text);
+    return DisplayWindowRect{int32_t(f[0]), int32_t(f[1]), int32_t(f[2]), int32_t(f[3])};
+}
+template <>
+ZPQSDK_GEOMETRY_SETTING_DATA_ST parseAnswer<ZPQSDK_GEOMETRY_SETTING_DATA_ST>(const std::string& text) {
+    auto f = fields<4>(text);
+    ZPQSDK_GEOMETRY_SETTING_DATA_ST geometry{};
+    geometry.hPhase = uint8_t(f[0]);
+    geometry.vPhase = uint8_t(f[1]);
+    geometry.hPosition = uint16_t(f[2]);
+    geometry.vPosition = uint16_t(f[3]);
+    return geometry;
+}
+template <>
+ZPQSDK_VIDEO_COLOR_INFO_ST parseAnswer<ZPQSDK_VIDEO_COLOR_INFO_ST>(const std::string& text) {
+    auto f = fields<3>(text);
+    return ZPQSDK_VIDEO_COLOR_INFO_ST{int32_t(f[0]), int32_t(f[1]), int32_t(f[2])};
+}
+template <>
+ZPQSDK_VIDEO_ADJUSTMENT_ITEM_ST parseAnswer<ZPQSDK_VIDEO_ADJUSTMENT_ITEM_ST>(const std::string& text) {
+    auto f = fields<5>(text);
+    ZPQSDK_VIDEO_ADJUSTMENT_ITEM_ST curve{};
+    for (size_t i = 0; i < f.size(); ++i) curve.point[i] = uint8_t(f[i]);
+    return curve;
+}
+template <>
+std::vector<ZPQSDK_VIDEO_COLOR_INFO_ST> parseAnswer<std::vector<ZPQSDK_VIDEO_COLOR_INFO_ST>>(
+    const std::string& text) {
+    return elements<ZPQSDK_VIDEO_COLOR_INFO_ST>(text);
+}
+template <>
+std::vector<int32_t> parseAnswer<std::vector<int32_t>>(const std::string& text) {
+    return elements<int32_t>(text);
 }
 
 void registerReset(void (*clear)()) {

@@ -45,6 +45,10 @@ ToolRun tool(const std::string& args) {
 
 TEST(ZpqControlSocket, TheToolInjectsScriptsAndReadsTheCallRecord) {
     zpq::control::reset();
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        gEvents.clear();
+    }
     TvDisplayManager::getInstance()->init();
     TvDisplayManager::getInstance()->addCallback(ZPQSDK_CALLBACK_EVENT_DISPLAY, onDisplay);
 
@@ -69,7 +73,29 @@ TEST(ZpqControlSocket, TheToolInjectsScriptsAndReadsTheCallRecord) {
 
     // A request the library does not understand is a usage error of the tool.
     EXPECT_EQ(tool("event sideways 0 3").status, 2);
+    EXPECT_EQ(tool("event pq 0 0 12 twelve").status, 2);
     EXPECT_EQ(tool("launch").status, 2);
+    zpq::control::reset();
+}
+
+TEST(ZpqControlSocket, ClearForgetsTheRecordAndTheScriptsButNotWhatTheLibraryKeeps) {
+    zpq::control::reset();
+    TvDisplayManager::getInstance()->init();
+    auto* pq = TvPqManager::GetInstance();
+    pq->setHue(0, ZPQSDK_VIDEO_APPLY_CURRENT, 5, ZPQSDK_ACT_APPLY);
+    EXPECT_EQ(tool("script 'TvPqManager::getContrast(0)' 12").output, "ok\n");
+    EXPECT_EQ(tool("script TvDisplayManager::getWindowRect 1,2,3,4").output, "ok\n");
+    EXPECT_EQ(pq->getContrast(0), 12);
+    EXPECT_EQ(TvDisplayManager::getInstance()->getWindowRect(0).width, 3);
+
+    ToolRun cleared = tool("clear");
+    EXPECT_EQ(cleared.status, 0);
+    EXPECT_EQ(cleared.output, "ok\n");
+    EXPECT_TRUE(zpq::control::calls().empty());
+    EXPECT_EQ(tool("calls").output, "");
+    EXPECT_EQ(pq->getContrast(0), 0) << "the script is gone";
+    EXPECT_EQ(pq->getHue(0), 5) << "the kept value stays";
+    EXPECT_EQ(tool("calls").output, "TvPqManager::getContrast(0)\nTvPqManager::getHue(0)\n");
     zpq::control::reset();
 }
 

@@ -91,11 +91,25 @@ void callsBackIntoTheLibrary(int, int, void*, int) {
 }
 
 TEST_F(ZpqEvents, AnEntryPointMayCallTheLibraryWhileItRuns) {
+    gNested = 0;
     TvPqManager::GetInstance()->addCallBack(ZPQSDK_CALLBACK_EVENT_PQ, callsBackIntoTheLibrary);
     zpq::control::injectEvent(Source::Pq, 0, 0, {1, 0, 0, 0});
     zpq::control::injectEvent(Source::Pq, 0, 0, {2, 0, 0, 0});
     ASSERT_TRUE(zpq::control::drainEvents());
     EXPECT_EQ(gNested.load(), 2);
+}
+
+TEST_F(ZpqEvents, AFailedRegistrationRegistersNothing) {
+    zpq::control::scriptFailure("TvPqManager::addCallBack");
+    zpq::control::scriptFailure("TvDDCManager::addCallback");
+    EXPECT_EQ(TvPqManager::GetInstance()->addCallBack(ZPQSDK_CALLBACK_EVENT_PQ, onPq), -1);
+    EXPECT_EQ(TvDDCManager::GetInstance()->addCallback(onDdc), -1);
+    zpq::control::injectEvent(Source::Pq, 0, 0, {1});
+    zpq::control::injectEvent(Source::Ddc, 0, 0, {1});
+    ASSERT_TRUE(zpq::control::drainEvents());
+    std::lock_guard<std::mutex> lock(gMutex);
+    EXPECT_TRUE(gPq.empty());
+    EXPECT_TRUE(gDdc.empty());
 }
 
 TEST_F(ZpqEvents, ANullEntryPointIsRefused) {

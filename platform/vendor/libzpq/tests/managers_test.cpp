@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "TvBacklightManager.h"
@@ -23,6 +24,25 @@ protected:
 };
 
 const auto kApply = ZPQSDK_VIDEO_APPLY_CURRENT;
+
+// A record's fields in order, as "{a,b,...}".
+template <typename... F>
+std::string fieldsText(const F&... fields) {
+    std::ostringstream out;
+    out << '{';
+    bool first = true;
+    ((out << (first ? "" : ",") << +fields, first = false), ...);
+    out << '}';
+    return out.str();
+}
+std::string text(const DisplayWindowRect& r) { return fieldsText(r.x, r.y, r.width, r.height); }
+std::string text(const ZPQSDK_GEOMETRY_SETTING_DATA_ST& g) {
+    return fieldsText(g.hPhase, g.vPhase, g.hPosition, g.vPosition);
+}
+std::string text(const ZPQSDK_VIDEO_COLOR_INFO_ST& c) { return fieldsText(c.red, c.green, c.blue); }
+std::string text(const ZPQSDK_VIDEO_ADJUSTMENT_ITEM_ST& a) {
+    return fieldsText(a.point[0], a.point[1], a.point[2], a.point[3], a.point[4]);
+}
 const auto kAct = ZPQSDK_ACT_APPLY;
 
 struct RoundTrip {
@@ -190,16 +210,110 @@ TEST_F(ZpqManagers, CurveGettersFillAsManyEntriesAsThePointCountSays) {
     EXPECT_EQ(ipq[1].blue, 2);
 }
 
-TEST_F(ZpqManagers, LocalDimmingDataFillsRowsTimesColumns) {
+TEST_F(ZpqManagers, BufferFillersRecordTheBufferTheySeeAndNotTheirOwnLookUps) {
+    auto* pq = TvPqManager::GetInstance();
     auto* panel = TvPanelManager::GetInstance();
+    zpq::control::scriptResult("TvPqManager::getCustGammaPoints", "2");
+    zpq::control::scriptResult("TvPanelManager::getLocalDimmingRow", "1");
+    zpq::control::scriptResult("TvPanelManager::getLocalDimmingCol", "3");
+    ZPQSDK_VIDEO_COLOR_INFO_ST curve[2] = {{7, 8, 9}, {0, 0, -1}};
+    int zones[3] = {5, 0, 6};
+    pq->getCustGammaCurveData(curve);
+    panel->getLocalDimmingData(zones);
+    EXPECT_EQ(zpq::control::calls(),
+              (std::vector<std::string>{"TvPqManager::getCustGammaCurveData([{7,8,9},{0,0,-1}])",
+                                        "TvPanelManager::getLocalDimmingData([5,0,6])"}))
+        << "the point count and the zone counts are the library's own look-ups";
+}
+
+TEST_F(ZpqManagers, BufferFillersWriteTheirScriptAndAFailureWritesNothing) {
+    auto* pq = TvPqManager::GetInstance();
+    auto* panel = TvPanelManager::GetInstance();
+    zpq::control::scriptResult("TvPqManager::getCustGammaPoints", "3");
+    zpq::control::scriptResult("TvPqManager::getCustGammaCurveData", "1,2,3;-4,5,6");
+    ZPQSDK_VIDEO_COLOR_INFO_ST curve[4] = {{}, {}, {9, 9, 9}, {8, 8, 8}};
+    EXPECT_TRUE(pq->getCustGammaCurveData(curve));
+    EXPECT_EQ(curve[0].red, 1);
+    EXPECT_EQ(curve[1].red, -4);
+    EXPECT_EQ(curve[2].red, 0) << "an entry beyond the script is zero";
+    EXPECT_EQ(curve[3].red, 8) << "nothing past the point count";
+
+    zpq::control::scriptResult("TvPqManager::getIpqCustGammaCurveData([{0,0,0}],1)", "4,4,4");
+    ZPQSDK_VIDEO_COLOR_INFO_ST ipq[1] = {};
+    EXPECT_TRUE(pq->getIpqCustGammaCurveData(ipq, 1));
+    EXPECT_EQ(ipq[0].green, 4) << "scripted for the exact call";
+
     zpq::control::scriptResult("TvPanelManager::getLocalDimmingRow", "2");
     zpq::control::scriptResult("TvPanelManager::getLocalDimmingCol", "3");
     std::vector<int> zones(7, -1);
     EXPECT_TRUE(panel->getLocalDimmingData(zones.data()));
-    EXPECT_EQ(zones, (std::vector<int>{0, 1, 2, 3, 4, 5, -1}));
-    zpq::control::setLocalDimmingData({9, 8});
+    EXPECT_EQ(zones, (std::vector<int>{0, 1, 2, 3, 4, 5, -1})) << "value i for zone i";
+    zpq::control::scriptResult("TvPanelManager::getLocalDimmingData", "9;8");
     EXPECT_TRUE(panel->getLocalDimmingData(zones.data()));
-    EXPECT_EQ(zones, (std::vector<int>{9, 8, 2, 3, 4, 5, -1}));
+    EXPECT_EQ(zones, (std::vector<int>{9, 8, 0, 0, 0, 0, -1}));
+
+    zpq::control::scriptResult("TvPqManager::getOption", "scripted text");
+    char option[ZPQSDK_OPTION_BUFFER_SIZE] = "kept";
+    EXPECT_EQ(pq->getOption(1, 1, "", option), 0);
+    EXPECT_STREQ(option, "scripted text");
+
+    for (const char* filler : {"TvPqManager::getCustGammaCurveData", "TvPqManager::getIpqCustGammaCurveData",
+                               "TvPanelManager::getLocalDimmingData", "TvPqManager::getOption"}) {
+        zpq::control::scriptFailure(filler);
+    }
+    ZPQSDK_VIDEO_COLOR_INFO_ST untouched[3] = {{5, 5, 5}, {5, 5, 5}, {5, 5, 5}};
+    EXPECT_FALSE(pq->getCustGammaCurveData(untouched));
+    EXPECT_FALSE(pq->getIpqCustGammaCurveData(untouched, 3));
+    EXPECT_EQ(untouched[0].red, 5);
+    EXPECT_EQ(untouched[2].blue, 5);
+    EXPECT_FALSE(panel->getLocalDimmingData(zones.data()));
+    EXPECT_EQ(zones[0], 9);
+    EXPECT_EQ(pq->getOption(1, 1, "", option), -1);
+    EXPECT_STREQ(option, "scripted text");
+}
+
+TEST_F(ZpqManagers, RecordGettersAnswerTheirScriptInTheLibrarysFieldOrder) {
+    auto* display = TvDisplayManager::getInstance();
+    auto* pq = TvPqManager::GetInstance();
+    zpq::control::scriptResult("TvDisplayManager::getWindowRect", "1,-2,3,4");
+    zpq::control::scriptResult("TvDisplayManager::getOutputRegion(2)", "5,6,7,8");
+    zpq::control::scriptResult("TvDisplayManager::getVgaParameter", "255,254,65535,65534");
+    zpq::control::scriptResult("TvPqManager::getWhiteBalanceGain", "-1,-2,-3");
+    zpq::control::scriptResult("TvPqManager::getWhiteBalanceOffset(0)", "4,5,6");
+    zpq::control::scriptResult("TvPqManager::getColorSpaceData(0,1,2)", "7,8,9");
+    zpq::control::scriptResult("TvPqManager::getPqFivePointCurve", "1,2,3,4,300");
+    EXPECT_EQ(text(display->getWindowRect(0)), "{1,-2,3,4}");
+    EXPECT_EQ(text(display->getOutputRegion(2)), "{5,6,7,8}");
+    EXPECT_EQ(text(display->getOutputRegion(1)), "{0,0,0,0}") << "another call is not scripted";
+    EXPECT_EQ(text(display->getVgaParameter(0)), "{255,254,65535,65534}");
+    EXPECT_EQ(text(pq->getWhiteBalanceGain(3)), "{-1,-2,-3}");
+    EXPECT_EQ(text(pq->getWhiteBalanceOffset(0)), "{4,5,6}");
+    EXPECT_EQ(text(pq->getColorSpaceData(0, 1, 2)), "{7,8,9}");
+    EXPECT_EQ(text(pq->getPqFivePointCurve(ZPQSDK_PQ_FIVE_POINT_TYPE(0))), "{1,2,3,4,44}")
+        << "a byte keeps its low 8 bits";
+    zpq::control::scriptFailure("TvPqManager::getWhiteBalanceGain");
+    EXPECT_EQ(text(pq->getWhiteBalanceGain(3)), "{0,0,0}");
+}
+
+TEST_F(ZpqManagers, ALutIsRecordedAsTheWholeBufferTheLibraryReads) {
+    auto* pq = TvPqManager::GetInstance();
+    unsigned int buffer[8] = {1, 2, 3, 4294967295u, 5, 6, 0x04030201u, 0x08070605u};
+    struct Case {
+        int size;
+        const char* lut;
+    };
+    const Case cases[] = {
+        {24, "[{1,2,3},{4294967295,5,6}]"},
+        {30, "[{1,2,3},{4294967295,5,6}]+[1,2,3,4,5,6]"},
+        {11, "[]+[1,0,0,0,2,0,0,0,3,0,0]"},
+        {0, "[]"},
+        {-4, "[]"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(pq->set3DlutRGB(1, ZPQSDK_VIDEO_STATUS_T(2), c.size, buffer));
+        EXPECT_EQ(zpq::control::calls().back(),
+                  "TvPqManager::set3DlutRGB(1,2," + std::to_string(c.size) + "," + c.lut + ")");
+    }
 }
 
 TEST_F(ZpqManagers, OptionTextsUpToTheBufferComeBackWhole) {
@@ -240,7 +354,7 @@ TEST_F(ZpqManagers, DumpWritesItsArgumentsToTheDescriptor) {
     close(fds[0]);
     EXPECT_STREQ(text, "libzpq dump: pq all\n");
     EXPECT_EQ(zpq::control::calls().back(), "TvDumpManager::onDump(" + std::to_string(fds[1]) +
-                                                ",[\"pq\",\"all\"])");
+                                                ",[\"pq\",\"all\"],2)");
 }
 
 TEST_F(ZpqManagers, ResetForgetsKeptValues) {

@@ -10,25 +10,32 @@
 namespace zpq::control {
 
 // Every manager call made in this process, in order, as text such as
-// "TvPqManager::setBrightness(1,0,50,1)" (records as {a,b,...}, texts quoted, buffers as lists).
+// "TvPqManager::setBrightness(1,0,50,1)": records as {a,b,...} in the library's field order,
+// texts quoted, buffers as the library saw them on entry (curve entries and zone values as
+// lists, gamma tables up to their last non-zero entry, a LUT as its whole entries followed by
+// "+[...]" with the bytes after the last one). Look-ups the library makes of its own answers
+// (the point count behind getCustGammaCurveData, the rows and columns behind
+// getLocalDimmingData) are not calls and are not recorded.
 std::vector<std::string> calls();
 // The calls whose text starts with `prefix`.
 std::vector<std::string> callsStartingWith(const std::string& prefix);
 void clearCalls();
 
 // Makes calls answer `value` instead of what the library would: `target` is either a method
-// ("TvPqManager::getBrightness") or one exact call ("TvDDCManager::getCalFileName(2)"), the exact
-// call winning. The text is read as the method's result type (bool: "1"/"0"/"true"/"false").
+// ("TvPqManager::getBrightness") or one exact call as the record shows it
+// ("TvDDCManager::getCalFileName(2)"), the exact call winning. The text is read as the
+// method's result: numbers, bool as "true"/"false" or a number, a record as its fields in the
+// library's order ("1,2,3,4"), a text as it stands. A method that fills the caller's buffer
+// (getCustGammaCurveData, getIpqCustGammaCurveData, getLocalDimmingData, getOption) writes the
+// scripted list or text instead: entries "r,g,b;r,g,b", values "1;2;3".
 void scriptResult(const std::string& target, const std::string& value);
-// The answer of a failed call: false, -1 or the empty text. A failed setter keeps nothing.
+// The answer of a failed call: false, -1, the empty text or a zero record; a failed setter keeps
+// nothing, a failed registration registers nothing, a failed buffer filler writes nothing.
 void scriptFailure(const std::string& target);
 void clearScripts();
 
 // Forgets calls, scripts, kept values and registered entry points.
 void reset();
-
-// Sets the values getLocalDimmingData hands out (else value i for zone i).
-void setLocalDimmingData(const std::vector<int32_t>& values);
 
 // Queues an event for the library's event thread, which calls every entry point registered for
 // it: display events to TvDisplayManager's entry points of that kind, picture-quality events to

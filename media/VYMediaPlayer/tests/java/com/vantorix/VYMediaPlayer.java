@@ -5,6 +5,8 @@ package com.vantorix;
 import android.view.Surface;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.TimeUnit;
 import java.util.function.BooleanSupplier;
 
 public class VYMediaPlayer {
@@ -69,6 +71,10 @@ public class VYMediaPlayer {
     public volatile boolean throwOnNextEvent;
     public volatile boolean closed;
     public volatile boolean deliveredAfterClose;
+    // Set by a test to keep the delivery thread in this listener's next event callback until the
+    // gate opens; `held` opens once it is there.
+    public volatile CountDownLatch gate;
+    public final CountDownLatch held = new CountDownLatch(1);
 
     private synchronized void record(String thread) {
         deliveryThreads.add(thread);
@@ -81,6 +87,16 @@ public class VYMediaPlayer {
             events.add(new int[] {code, argument});
         }
         record(Thread.currentThread().getName());
+        CountDownLatch waitFor = gate;
+        if (waitFor != null) {
+            gate = null;
+            held.countDown();
+            try {
+                waitFor.await(30, TimeUnit.SECONDS);
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+            }
+        }
         if (throwOnNextEvent) {
             throwOnNextEvent = false;
             throw new IllegalStateException("thrown by the test listener");

@@ -39,6 +39,10 @@ class Process {
 
     virtual const std::string& endpoint() = 0;
 
+    // Nodes of this process that other processes hold references to now (for diagnostics and
+    // tests: it falls to zero once every holder has let go or died).
+    virtual size_t exportedNodes() = 0;
+
   protected:
     virtual ~Process() = default;
 };

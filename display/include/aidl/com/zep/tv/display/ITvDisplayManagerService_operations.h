@@ -26,7 +26,7 @@
     X(setOverScanEnable, (Bool, Int, Bool, Int), FWD, TvDisplayManager, setOverScanEnable)  \
     X(getOverScanEnable, (Bool, Int), FWD, TvDisplayManager, getOverScanEnable)             \
     X(setOverScanValue, (Bool, Int, WindowRect, Int), HAND, _, _)                           \
-    X(getOverScanValue, (WindowRect, Int), NONE, _, _)                                      \
+    X(getOverScanValue, (WindowRect, Int), HAND, _, _)                                      \
     X(setAutoAFDEnable, (Bool, Int, Bool, Int), FWD, TvDisplayManager, setAutoAFDEnable)    \
     X(getAutoAFDEnable, (Bool, Int), FWD, TvDisplayManager, getAutoAFDEnable)               \
     X(setVgaParameter, (Bool, Int, VgaParameter, Int), FWD, TvDisplayManager, setVgaParameter) \

@@ -10,7 +10,12 @@ import java.lang.ref.WeakReference;
 import java.lang.reflect.Method;
 import java.net.URL;
 import java.net.URLClassLoader;
+import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.List;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.TimeUnit;
+import java.util.function.BooleanSupplier;
 
 public final class PlayerJniCases {
     static final int BUFFERING = 0, PREPARED = 1, PREPARE_FAILED = 2, PLAYING = 3, STALLED = 5,
@@ -20,6 +25,16 @@ public final class PlayerJniCases {
 
     static void check(boolean condition, String what) {
         if (!condition) throw new AssertionError(what);
+    }
+
+    // Polls a condition that no callback announces, until it holds or the time is up.
+    static boolean waitUntil(BooleanSupplier condition, long timeoutMs) throws InterruptedException {
+        long deadline = System.nanoTime() + TimeUnit.MILLISECONDS.toNanos(timeoutMs);
+        while (!condition.getAsBoolean()) {
+            if (System.nanoTime() >= deadline) return false;
+            Thread.sleep(1);
+        }
+        return true;
     }
 
     static void checkEvent(VYMediaPlayer listener, int code, int argument) throws Exception {
@@ -73,11 +88,14 @@ public final class PlayerJniCases {
               "time {0, 0, ~6000}: " + Arrays.toString(time));
         check(VYMediaPlayer.nativeStart(id), "start");
         checkEvent(listener, PLAYING, 100);
+        // Only the low 32 bits of the target count: 5000 ms, not past the end of the clip.
         check(VYMediaPlayer.nativeSeek(id, 4294967296L + 5000), "seek");
-        time = VYMediaPlayer.nativeGetTime(id);
-        check(time[1] == 5000 || time[1] >= 4900, "seek went to 5000 ms: " + Arrays.toString(time));
         checkEvent(listener, STALLED, 0);
         check(listener.await(() -> listener.count(PLAYING, 100) >= 2, 20000), "playing after seek");
+        // The seek snaps to an Ogg page (100 ms each) and playback has run a little since.
+        time = VYMediaPlayer.nativeGetTime(id);
+        check(time != null && time[1] >= 4850 && time[1] <= 5500,
+              "seek went to 5000 ms: " + Arrays.toString(time));
         check(VYMediaPlayer.nativeSetVolume(id, 150), "volume");
         checkEvent(listener, END_OF_STREAM, 0);
         synchronized (listener) {
@@ -106,6 +124,9 @@ public final class PlayerJniCases {
         check(tracks.length == 1 && tracks[0].type == 1 && tracks[0].index == 1
                   && tracks[0].name.isEmpty(), "one audio track");
         check(VYMediaPlayer.nativeGetTracksInfo(id, 0, 0).length == 0, "max 0 gives none");
+        check(VYMediaPlayer.nativeGetTracksInfo(id, 0, -1).length == 1
+                  && VYMediaPlayer.nativeGetTracksInfo(id, 1, -1).length == 1,
+              "max -1 gives every track");
         check(VYMediaPlayer.nativeUpdateKey(id, new byte[] {1, 2}, new byte[] {3}), "key update");
         check(!VYMediaPlayer.nativeUpdateKey(id, new byte[] {1, 2}, null), "null key refused");
 
@@ -140,6 +161,8 @@ public final class PlayerJniCases {
     }
 
     static void destroyDiscardsThePlayersItems() throws Exception {
+        List<VYMediaPlayer> destroyed = new ArrayList<>();
+        // Destroyed at different moments of their preparing.
         for (int i = 0; i < 10; i++) {
             VYMediaPlayer listener = new VYMediaPlayer();
             int id = VYMediaPlayer.nativeCreatePlayer(listener, i % 2 == 0 ? audio : audioVideo);
@@ -147,13 +170,38 @@ public final class PlayerJniCases {
             if (i % 3 == 0) listener.await(() -> !listener.events.isEmpty(), 20000);
             check(VYMediaPlayer.nativeDestroyPlayer(id), "destroy");
             listener.closed = true;
-            check(!listener.deliveredAfterClose, "nothing delivered after destroy");
+            destroyed.add(listener);
         }
-        // Another player still gets its events through the same pool.
+
+        // Destroyed with an event of its own surely queued: the delivery thread is kept in
+        // another player's callback meanwhile.
+        VYMediaPlayer blocker = new VYMediaPlayer();
+        CountDownLatch open = new CountDownLatch(1);
+        blocker.gate = open;
+        int blockerId = VYMediaPlayer.nativeCreatePlayer(blocker, audio);
+        check(VYMediaPlayer.nativeFetch(blockerId, false), "fetch");
+        check(blocker.held.await(20, TimeUnit.SECONDS), "delivery thread held");
+        VYMediaPlayer queued = new VYMediaPlayer();
+        int queuedId = VYMediaPlayer.nativeCreatePlayer(queued, audio);
+        check(VYMediaPlayer.nativeFetch(queuedId, false), "fetch");
+        // Prepared is set as its event is raised, on the context thread the destroy waits for.
+        check(waitUntil(() -> VYMediaPlayer.nativeGetTime(queuedId) != null, 20000), "prepared");
+        check(VYMediaPlayer.nativeDestroyPlayer(queuedId), "destroy");
+        queued.closed = true;
+        destroyed.add(queued);
+        open.countDown();
+
+        // Another player still gets its events through the same pool, and the pool delivers in
+        // order: whatever of the destroyed players was still queued would have come first.
         VYMediaPlayer listener = new VYMediaPlayer();
         int id = VYMediaPlayer.nativeCreatePlayer(listener, audio);
         check(VYMediaPlayer.nativeFetch(id, false), "fetch");
         checkEvent(listener, PREPARED, 100);
+        for (VYMediaPlayer player : destroyed) {
+            check(!player.deliveredAfterClose, "nothing delivered after destroy");
+        }
+        check(queued.count(PREPARED, 100) == 0, "the queued event was discarded");
+        check(VYMediaPlayer.nativeDestroyPlayer(blockerId), "destroy");
         check(VYMediaPlayer.nativeDestroyPlayer(id), "destroy");
     }
 

@@ -44,6 +44,11 @@ struct IServiceManager : public ::android::hidl::base::V1_0::IBase {
                                                   const hidl_string& name,
                                                   const sp<IServiceNotification>& callback) = 0;
 
+    // Ends a registration of the callback for (fqName, name); false when there was none.
+    virtual Return<bool> unregisterForNotifications(const hidl_string& fqName,
+                                                    const hidl_string& name,
+                                                    const sp<IServiceNotification>& callback) = 0;
+
     using debugDump_cb = std::function<void(const hidl_vec<InstanceDebugInfo>& info)>;
     virtual Return<void> debugDump(debugDump_cb _hidl_cb) = 0;
 

@@ -11,41 +11,11 @@
 #include <hwbinder/IBinder.h>
 #include <hwbinder/Parcel.h>
 
+#include <hidl_package/base_operations.h>
+
 #include <vendor/quorvel/hardware/tvhalserver/1.0/family.h>
 
-namespace vendor {
-namespace quorvel {
-namespace hardware {
-namespace tvhalserver {
-namespace V1_0 {
-
-// The oneway queue of a passthrough wrapper.
-class OnewayQueue {
-public:
-    OnewayQueue();
-    Return<void> add(std::function<void()> task);
-
-private:
-    ::android::hardware::details::TaskRunner mRunner;
-};
-
-}  // namespace V1_0
-}  // namespace tvhalserver
-}  // namespace hardware
-}  // namespace quorvel
-}  // namespace vendor
-
-#define TVHAL_IBASE_OVERRIDES                                                                      \
-    Return<void> interfaceChain(interfaceChain_cb _hidl_cb) override;                              \
-    Return<void> debug(const hidl_handle& fd, const hidl_vec<hidl_string>& options) override;      \
-    Return<void> interfaceDescriptor(interfaceDescriptor_cb _hidl_cb) override;                    \
-    Return<void> getHashChain(getHashChain_cb _hidl_cb) override;                                  \
-    Return<void> setHALInstrumentation() override;                                                 \
-    Return<bool> linkToDeath(const sp<hidl_death_recipient>& recipient, uint64_t cookie) override; \
-    Return<void> ping() override;                                                                  \
-    Return<void> getDebugInfo(getDebugInfo_cb _hidl_cb) override;                                  \
-    Return<void> notifySyspropsChanged() override;                                                 \
-    Return<bool> unlinkToDeath(const sp<hidl_death_recipient>& recipient) override;
+#define TVHAL_IBASE_OVERRIDES HIDL_PACKAGE_IBASE_OVERRIDES
 
 // The static marshalling function of one row, taking the proxy as interface and instrumentor.
 #define TVHAL_PROXY_STATIC(code, name, nargs, args, kind, nres, results)                          \
@@ -65,7 +35,7 @@ private:
         void onLastStrongRef(const void* id) override;                                            \
                                                                                                    \
     private:                                                                                       \
-        ::android::hardware::details::ProxyDeathRecipients _hidl_mDeathRecipients;                                                    \
+        ::android::hardware::details::ProxyDeathRecipients _hidl_mDeathRecipients;                \
     };
 
 // The per-operation handler of one row.
@@ -101,5 +71,5 @@ private:
                                                                                                    \
     private:                                                                                       \
         const sp<Interface> mImpl;                                                                 \
-        OnewayQueue mOnewayQueue;                                                                  \
+        ::hidl_package::OnewayQueue mOnewayQueue;                                                                  \
     };

@@ -2,6 +2,8 @@
 // fatal checks. The generic proxy, stub and wrapper code looks these up by the table's tag.
 #pragma once
 
+#include <hidl_package/contract.h>
+
 #include <vendor/quorvel/hardware/tvhalserver/1.0/ITvhalAudioCallback.h>
 #include <vendor/quorvel/hardware/tvhalserver/1.0/ITvhalCallback.h>
 #include <vendor/quorvel/hardware/tvhalserver/1.0/ITvhalServer.h>
@@ -37,8 +39,7 @@ struct Family<AudioCallbackTag> {
             "vendor.quorvel.hardware.tvhalserver@1.0::TvhalAudioCallback";
 };
 
-// Ends the process with a message under the given tag; for contract breaks of an implementation.
-[[noreturn]] void fatal(const char* tag, const std::string& message);
+using ::hidl_package::fatal;
 
 }  // namespace V1_0
 }  // namespace tvhalserver

@@ -1,9 +1,11 @@
 // What the three interface classes of the package share: the IBase part with its default bodies
-// for local objects, and the lookup, registration and casting statics. Declared by one macro so
-// the three classes stay alike.
+// for local objects, and the lookup, registration and casting statics, declared as for every
+// package of the tree.
 #pragma once
 
 #include <string>
+
+#include <hidl_package/interface_base.h>
 
 #include <android/hidl/base/1.0/IBase.h>
 #include <android/hidl/manager/1.0/IServiceNotification.h>
@@ -35,25 +37,4 @@ constexpr const char* kPackageName = "vendor.quorvel.hardware.tvhalserver@1.0";
 }  // namespace quorvel
 }  // namespace vendor
 
-#define TVHAL_INTERFACE_BASE(Interface)                                                            \
-    static const char* descriptor;                                                                 \
-    bool isRemote() const override { return false; }                                               \
-    Return<void> interfaceChain(interfaceChain_cb _hidl_cb) override;                              \
-    Return<void> debug(const hidl_handle& fd, const hidl_vec<hidl_string>& options) override;      \
-    Return<void> interfaceDescriptor(interfaceDescriptor_cb _hidl_cb) override;                    \
-    Return<void> getHashChain(getHashChain_cb _hidl_cb) override;                                  \
-    Return<void> setHALInstrumentation() override;                                                 \
-    Return<bool> linkToDeath(const sp<hidl_death_recipient>& recipient, uint64_t cookie) override; \
-    Return<void> ping() override;                                                                  \
-    Return<void> getDebugInfo(getDebugInfo_cb _hidl_cb) override;                                  \
-    Return<void> notifySyspropsChanged() override;                                                 \
-    Return<bool> unlinkToDeath(const sp<hidl_death_recipient>& recipient) override;                \
-    static Return<sp<Interface>> castFrom(const sp<Interface>& parent, bool emitError = false);    \
-    static Return<sp<Interface>> castFrom(const sp<IBase>& parent, bool emitError = false);        \
-    static sp<Interface> tryGetService(const std::string& serviceName = "default",                 \
-                                       bool getStub = false);                                      \
-    static sp<Interface> getService(const std::string& serviceName = "default",                    \
-                                    bool getStub = false);                                         \
-    ::android::status_t registerAsService(const std::string& serviceName = "default");            \
-    static bool registerForNotifications(const std::string& serviceName,                           \
-                                         const sp<IServiceNotification>& notification);
+#define TVHAL_INTERFACE_BASE(Interface) HIDL_PACKAGE_INTERFACE_BASE(Interface)

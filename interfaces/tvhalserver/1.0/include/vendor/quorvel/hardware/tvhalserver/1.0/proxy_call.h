@@ -8,6 +8,7 @@
 #include <hidl/HidlTransportSupport.h>
 #include <hwbinder/IPCThreadState.h>
 #include <hwbinder/ProcessState.h>
+#include <hidl_package/proxy_call.h>
 
 #include <vendor/quorvel/hardware/tvhalserver/1.0/family.h>
 #include <vendor/quorvel/hardware/tvhalserver/1.0/trace.h>
@@ -86,22 +87,18 @@ struct Call<Tag, Code, List<A...>, List<R...>> {
         static_assert(Op::kKind == ResultKind::Callback, "only callback-style operations");
         TraceSection trace(Family<Tag>::kName, Op::kName, "client");
         Parcel data;
-        Parcel reply;
-        Status status;
         status_t err = request(&data, args...);
-        if (err == OK) {
-            err = transact(self, data, &reply, [&](Parcel& received) {
-                Status replied;
-                if (::android::hardware::readFromParcel(replied, received) != OK) return;
-                status = replied;
-                if (!status.isOk()) return;
-                typename Values<List<R...>>::Held results;
-                if (Values<List<R...>>::read(received, &results) != OK) return;
-                Values<List<R...>>::apply(resultCallback, results);
-            });
-        }
         if (err != OK) return failed(err);
-        return status;
+        // The package keeps the generator's rule: unreadable results leave the Return OK.
+        return ::hidl_package::transactWithResults(
+                self, Code, data,
+                [&](const Parcel& received) {
+                    typename Values<List<R...>>::Held results;
+                    const status_t readErr = Values<List<R...>>::read(received, &results);
+                    if (readErr == OK) Values<List<R...>>::apply(resultCallback, results);
+                    return readErr;
+                },
+                ::hidl_package::UnreadableReply::KeepOk);
     }
 
 private:

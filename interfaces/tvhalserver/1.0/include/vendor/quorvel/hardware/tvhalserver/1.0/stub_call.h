@@ -5,6 +5,7 @@
 #pragma once
 
 #include <hidl/HidlTransportSupport.h>
+#include <hidl_package/stub_reply.h>
 
 #include <vendor/quorvel/hardware/tvhalserver/1.0/family.h>
 #include <vendor/quorvel/hardware/tvhalserver/1.0/trace.h>
@@ -22,10 +23,7 @@ using TransactCallback = ::android::hardware::IBinder::TransactCallback;
 
 template <class Tag>
 void requireOk(const ::android::hardware::details::return_status& ret, const char* name) {
-    if (!ret.isOk()) {
-        fatal(Family<Tag>::kLogTag,
-              std::string(name) + ": implementation failed: " + ret.description());
-    }
+    ::hidl_package::requireOk(Family<Tag>::kLogTag, name, ret);
 }
 
 template <class Tag, uint32_t Code, class Args = typename OpDesc<Tag, Code>::Args,
@@ -74,28 +72,14 @@ private:
     template <class Invoke>
     static status_t serveWithResults(Parcel* reply, const TransactCallback& sendReply,
                                      Invoke& invoke, const typename Values<List<A...>>::Held& args) {
-        bool called = false;
-        status_t writeError = OK;
         TraceSection trace(Family<Tag>::kName, Op::kName, "server");
+        ::hidl_package::ReplyOnce once(Family<Tag>::kLogTag, Op::kName, reply, sendReply, trace);
         auto resultCallback = [&](ParamOf<R>... results) {
-            if (called) {
-                fatal(Family<Tag>::kLogTag,
-                      std::string(Op::kName) + ": _hidl_cb called a second time, but must be called once.");
-            }
-            called = true;
-            writeError = ::android::hardware::writeToParcel(Status::ok(), reply);
-            if (writeError == OK) writeError = Values<List<R...>>::write(reply, results...);
-            trace.end();
-            if (writeError == OK) sendReply(*reply);
+            once.send([&] { return Values<List<R...>>::write(reply, results...); });
         };
         auto ret = Values<List<A...>>::apply(
                 [&](auto&&... values) { return invoke(values..., resultCallback); }, args);
-        requireOk<Tag>(ret, Op::kName);
-        if (!called) {
-            fatal(Family<Tag>::kLogTag,
-                  std::string(Op::kName) + ": _hidl_cb not called, but must be called once.");
-        }
-        return writeError;
+        return once.finish(ret);
     }
 };
 

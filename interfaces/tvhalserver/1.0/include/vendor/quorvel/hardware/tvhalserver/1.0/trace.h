@@ -1,6 +1,7 @@
-// The HAL trace section of one call: "HIDL::<interface>::<method>::<side>", side being "client",
-// "server" or "passthrough". Begun when the HAL tag is enabled; the tag is read again at the end.
+// The HAL trace section of one call, as every package of the tree writes it.
 #pragma once
+
+#include <hidl_package/trace.h>
 
 namespace vendor {
 namespace quorvel {
@@ -8,19 +9,7 @@ namespace hardware {
 namespace tvhalserver {
 namespace V1_0 {
 
-class TraceSection {
-public:
-    TraceSection(const char* interface, const char* method, const char* side);
-    ~TraceSection() { end(); }
-    TraceSection(const TraceSection&) = delete;
-    TraceSection& operator=(const TraceSection&) = delete;
-
-    // Ends the section once; later calls and the destructor do nothing.
-    void end();
-
-private:
-    bool mEnded = false;
-};
+using ::hidl_package::TraceSection;
 
 }  // namespace V1_0
 }  // namespace tvhalserver

@@ -16,6 +16,7 @@
 #include <hidl/HidlSupport.h>
 #include <hidl/HidlTransportSupport.h>
 #include <hwbinder/Parcel.h>
+#include <hidl_package/wire.h>
 
 #include <vendor/quorvel/hardware/tvhalserver/1.0/atoms.h>
 
@@ -40,14 +41,13 @@ using ParamOf = typename Wire<Atom>::Param;
 
 namespace wire {
 
-template <class T, status_t (Parcel::*Write)(T), status_t (Parcel::*Read)(T*) const>
-struct Scalar {
-    using Param = T;
-    using Held = T;
-    static status_t write(Parcel* parcel, T value) { return (parcel->*Write)(value); }
-    static status_t read(const Parcel& parcel, Held* out) { return (parcel.*Read)(out); }
-    static T get(const Held& held) { return held; }
-};
+// The forms every package shares; the enums are this package's.
+using ::hidl_package::wire::Flat;
+using ::hidl_package::wire::Memory;
+using ::hidl_package::wire::Scalar;
+using ::hidl_package::wire::String;
+using ::hidl_package::wire::StringVector;
+using ::hidl_package::wire::Vector;
 
 // An enum by the scalar of its carrier type.
 template <class E, class Carrier>
@@ -65,125 +65,6 @@ struct EnumAs {
         return err;
     }
     static E get(const Held& held) { return held; }
-};
-
-// A flat object (struct or fixed array): one buffer of exactly its size, read in place.
-template <class T>
-struct Flat {
-    using Param = const T&;
-    using Held = const T*;
-    static status_t write(Parcel* parcel, const T& value) {
-        size_t handle;
-        return parcel->writeBuffer(&value, sizeof(T), &handle);
-    }
-    static status_t read(const Parcel& parcel, Held* out) {
-        size_t handle;
-        return parcel.readBuffer(sizeof(T), &handle, reinterpret_cast<const void**>(out));
-    }
-    static const T& get(Held held) { return *held; }
-};
-
-inline status_t writeHeader(Parcel* parcel, const void* header, size_t size, size_t* handle) {
-    return parcel->writeBuffer(header, size, handle);
-}
-
-template <class T>
-inline status_t readHeader(const Parcel& parcel, size_t size, size_t* handle, const T** out) {
-    return parcel.readBuffer(size, handle, reinterpret_cast<const void**>(out));
-}
-
-// A header with a child buffer: string, vector, memory.
-struct String {
-    using Param = const hidl_string&;
-    using Held = const hidl_string*;
-    static status_t write(Parcel* parcel, const hidl_string& value) {
-        size_t handle;
-        status_t err = writeHeader(parcel, &value, sizeof(hidl_string), &handle);
-        if (err != ::android::OK) return err;
-        return ::android::hardware::writeEmbeddedToParcel(value, parcel, handle, 0);
-    }
-    static status_t read(const Parcel& parcel, Held* out) {
-        size_t handle;
-        status_t err = readHeader(parcel, sizeof(hidl_string), &handle, out);
-        if (err != ::android::OK) return err;
-        return ::android::hardware::readEmbeddedFromParcel(**out, parcel, handle, 0);
-    }
-    static const hidl_string& get(Held held) { return *held; }
-};
-
-template <class T>
-struct Vector {
-    using Param = const hidl_vec<T>&;
-    using Held = const hidl_vec<T>*;
-    static status_t write(Parcel* parcel, const hidl_vec<T>& value, size_t* childHandle) {
-        size_t handle;
-        status_t err = writeHeader(parcel, &value, sizeof(hidl_vec<T>), &handle);
-        if (err != ::android::OK) return err;
-        return parcel->writeEmbeddedBuffer(value.data(), value.size() * sizeof(T), childHandle,
-                                           handle, hidl_vec<T>::kOffsetOfBuffer);
-    }
-    static status_t read(const Parcel& parcel, Held* out, size_t* childHandle) {
-        size_t handle;
-        status_t err = readHeader(parcel, sizeof(hidl_vec<T>), &handle, out);
-        if (err != ::android::OK) return err;
-        const void* data = nullptr;
-        return parcel.readNullableEmbeddedBuffer((*out)->size() * sizeof(T), childHandle, handle,
-                                                 hidl_vec<T>::kOffsetOfBuffer, &data);
-    }
-    static status_t write(Parcel* parcel, const hidl_vec<T>& value) {
-        size_t childHandle;
-        return write(parcel, value, &childHandle);
-    }
-    static status_t read(const Parcel& parcel, Held* out) {
-        size_t childHandle;
-        return read(parcel, out, &childHandle);
-    }
-    static const hidl_vec<T>& get(Held held) { return *held; }
-};
-
-// A vector of strings: the vector of 16-byte headers, then each string's characters as a child
-// of the element storage at 16 x i. The first failing element stops it.
-struct StringVector {
-    using Strings = Vector<hidl_string>;
-    using Param = const hidl_vec<hidl_string>&;
-    using Held = const hidl_vec<hidl_string>*;
-    static status_t write(Parcel* parcel, const hidl_vec<hidl_string>& value) {
-        size_t storage;
-        status_t err = Strings::write(parcel, value, &storage);
-        for (size_t i = 0; err == ::android::OK && i < value.size(); ++i) {
-            err = ::android::hardware::writeEmbeddedToParcel(value[i], parcel, storage,
-                                                             i * sizeof(hidl_string));
-        }
-        return err;
-    }
-    static status_t read(const Parcel& parcel, Held* out) {
-        size_t storage;
-        status_t err = Strings::read(parcel, out, &storage);
-        for (size_t i = 0; err == ::android::OK && i < (*out)->size(); ++i) {
-            err = ::android::hardware::readEmbeddedFromParcel((**out)[i], parcel, storage,
-                                                              i * sizeof(hidl_string));
-        }
-        return err;
-    }
-    static const hidl_vec<hidl_string>& get(Held held) { return *held; }
-};
-
-struct Memory {
-    using Param = const hidl_memory&;
-    using Held = const hidl_memory*;
-    static status_t write(Parcel* parcel, const hidl_memory& value) {
-        size_t handle;
-        status_t err = writeHeader(parcel, &value, sizeof(hidl_memory), &handle);
-        if (err != ::android::OK) return err;
-        return ::android::hardware::writeEmbeddedToParcel(value, parcel, handle, 0);
-    }
-    static status_t read(const Parcel& parcel, Held* out) {
-        size_t handle;
-        status_t err = readHeader(parcel, sizeof(hidl_memory), &handle, out);
-        if (err != ::android::OK) return err;
-        return ::android::hardware::readEmbeddedFromParcel(**out, parcel, handle, 0);
-    }
-    static const hidl_memory& get(Held held) { return *held; }
 };
 
 }  // namespace wire

@@ -1,0 +1,51 @@
+// The service's state as at process start, for tests that need a first command again.
+#include "sysaudio_test_support.h"
+
+#include <media/AudioSystem.h>
+
+#include "SysAudioBridge.h"
+#include "audio_fade.h"
+#include "audio_hal_params.h"
+#include "audio_routing.h"
+
+namespace sysaudio_test {
+
+void resetSysAudio() {
+    android::AudioSystem::removeErrorCallback(reinterpret_cast<uintptr_t>(audioSystemErrorCallback));
+    std::lock_guard<std::mutex> lock(gAudioCmdLock);
+    AudioCmdDataMap.clear();
+    gIsDroidAudioInit = false;
+    gAudioPorts.clear();
+    gNumPorts = 0;
+    gAudioPatch = {};
+    gAudioPatchHandle = 0;
+    gInDevice = 0;
+    gOutDevice = AUDIO_DEVICE_OUT_SPEAKER;
+    gIsDtv = false;
+    gUpdateGainWhenCreateAudioPatch = false;
+    gUpdateGainUseDefaultValue = true;
+    gSpeakerVolumeStep = 1;
+    gBtVolumeStep = 0;
+    gUsbVolumeStep = 0;
+    gIsStartAudioEventListener = false;
+    gTsPlayerStarted = false;
+    gTsPlayerFmt = 0;
+    gTsPlayerHasDtvVideo = 0;
+    std::lock_guard<std::mutex> fadeLock(gAedMasterVolumeFade.lock);
+    gAedMasterVolumeFade.exit_thread = false;
+    gAedMasterVolumeFade.is_system_mute = false;
+    gAedMasterVolumeFade.is_current_mute = false;
+    gAedMasterVolumeFade.is_fade_inited = false;
+    gAedMasterVolumeFade.fade_status = 0;
+    gAedMasterVolumeFade.default_timeout_ms = 0;
+    gAedMasterVolumeFade.current_timeout_ms = 0;
+    gAedMasterVolumeFade.wait_stable_time_ms = 0;
+}
+
+CmdRun runCmd(std::vector<uint32_t> in, std::vector<std::string> inStr) {
+    CmdRun run{0, {}, {}};
+    run.ret = dispatchCmd(in, inStr, run.out, run.outStr);
+    return run;
+}
+
+}  // namespace sysaudio_test

@@ -1,0 +1,377 @@
+// The control requests of the simulated audio server: one row per command, each a method that
+// reads or changes the server's state.
+#define LOG_TAG "audioserver_sim"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <log/log.h>
+#include <media/AudioEffect.h>
+
+#include "server_state.h"
+
+namespace audio_sim {
+
+namespace {
+
+#define TVHOST_AUDIO_NAME(name, params, args) #name,
+constexpr const char* kOperations[] = {
+    AUDIO_FLINGER_OPERATIONS(TVHOST_AUDIO_NAME) AUDIO_POLICY_OPERATIONS(TVHOST_AUDIO_NAME)};
+#undef TVHOST_AUDIO_NAME
+
+// A decimal, 0x hex or negative number that fits in [low, high].
+bool parseNumber(const std::string& text, long long low, long long high, long long* value) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long parsed = std::strtoll(text.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || parsed < low || parsed > high) return false;
+    *value = parsed;
+    return true;
+}
+
+bool parseInt32(const std::string& text, int32_t* value) {
+    long long parsed = 0;
+    if (!parseNumber(text, INT32_MIN, INT32_MAX, &parsed)) return false;
+    *value = static_cast<int32_t>(parsed);
+    return true;
+}
+
+// Device types and other words that are unsigned on the wire but may be written negative.
+bool parseWord(const std::string& text, uint32_t* value) {
+    long long parsed = 0;
+    if (!parseNumber(text, INT32_MIN, UINT32_MAX, &parsed)) return false;
+    *value = static_cast<uint32_t>(parsed);
+    return true;
+}
+
+bool parseHex(const std::string& text, std::vector<uint8_t>* bytes) {
+    if (text.size() % 2 != 0) return false;
+    bytes->clear();
+    for (size_t i = 0; i < text.size(); i += 2) {
+        char pair[3] = {text[i], text[i + 1], '\0'};
+        char* end = nullptr;
+        unsigned long value = std::strtoul(pair, &end, 16);
+        if (*end != '\0' || !isxdigit(static_cast<unsigned char>(pair[0]))) return false;
+        bytes->push_back(static_cast<uint8_t>(value));
+    }
+    return true;
+}
+
+std::string hexWord(uint32_t value) {
+    char text[16];
+    snprintf(text, sizeof text, "%#x", value);
+    return text;
+}
+
+const char* roleName(audio_port_role_t role) {
+    return role == AUDIO_PORT_ROLE_SINK ? "sink" : role == AUDIO_PORT_ROLE_SOURCE ? "source" : "none";
+}
+
+std::string configList(const audio_port_config* configs, unsigned int count) {
+    std::string text;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (i > 0) text += ",";
+        text += std::to_string(configs[i].id) + ":" + hexWord(configs[i].ext.device.type);
+    }
+    return text;
+}
+
+}  // namespace
+
+const ServerState::ControlCommand ServerState::kControlCommands[] = {
+    {"hal-log", "hal-log", 1, 1, &ServerState::controlHalLog},
+    {"hal-reply", "hal-reply KEY [TEXT]   (no TEXT: the store answers again)", 2, 3,
+     &ServerState::controlHalReply},
+    {"ports", "ports", 1, 1, &ServerState::controlPorts},
+    {"add-port", "add-port sink|source TYPE [NAME]", 3, 4, &ServerState::controlAddPort},
+    {"remove-port", "remove-port ID", 2, 2, &ServerState::controlRemovePort},
+    {"patches", "patches", 1, 1, &ServerState::controlPatches},
+    {"churn", "churn N", 2, 2, &ServerState::controlChurn},
+    {"fail", "fail CALL STATUS   (STATUS 0: the call works again)", 3, 3, &ServerState::controlFail},
+    {"calls", "calls [CALL]", 1, 2, &ServerState::controlCalls},
+    {"effects", "effects", 1, 1, &ServerState::controlEffects},
+    {"effect-event", "effect-event ID EVENT VALUE", 4, 4, &ServerState::controlEffectEvent},
+    {"effect-answer", "effect-answer UUID PARAM_HEX VALUE_HEX", 4, 4, &ServerState::controlEffectAnswer},
+    {"tracks", "tracks", 1, 1, &ServerState::controlTracks},
+    {"volume", "volume STREAM INDEX [DB]", 3, 4, &ServerState::controlVolume},
+    {"connection", "connection DEVICE 0|1|auto", 3, 3, &ServerState::controlConnection},
+    {"force-use", "force-use USAGE CONFIG", 3, 3, &ServerState::controlForceUse},
+    {"strategy-devices", "strategy-devices STRATEGY [TYPE...]   (no TYPE: the default route)", 2, 32,
+     &ServerState::controlStrategyDevices},
+    {"reset", "reset", 1, 1, &ServerState::controlReset},
+};
+
+std::string ServerState::usage() const {
+    std::string text = "usage:";
+    for (const ControlCommand& command : kControlCommands) text += std::string(" ") + command.usage + "\n      ";
+    text.resize(text.size() - 6);
+    return text;
+}
+
+std::string ServerState::control(const std::vector<std::string>& words) {
+    if (words.empty()) return usage();
+    for (const ControlCommand& command : kControlCommands) {
+        if (words[0] != command.name) continue;
+        if (words.size() < command.minWords || words.size() > command.maxWords) {
+            return std::string("usage: ") + command.usage + "\n";
+        }
+        return (this->*command.handler)(words);
+    }
+    return usage();
+}
+
+std::string ServerState::controlHalLog(const std::vector<std::string>&) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    std::string text;
+    for (const std::string& line : mHalLog) text += line + "\n";
+    return text;
+}
+
+std::string ServerState::controlHalReply(const std::vector<std::string>& words) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (words.size() == 2) {
+        mHalReplies.erase(words[1]);
+    } else {
+        mHalReplies[words[1]] = words[2];
+    }
+    return "ok\n";
+}
+
+std::string ServerState::controlPorts(const std::vector<std::string>&) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    std::string text = "generation " + std::to_string(mPortGeneration) + "\n";
+    for (const audio_port_v7& port : mPorts) {
+        text += std::to_string(port.id) + " " + roleName(port.role) + " " + hexWord(port.ext.device.type) +
+                " " + port.name;
+        auto applied = mAppliedConfigs.find(port.id);
+        if (applied != mAppliedConfigs.end()) {
+            text += " (config_mask " + hexWord(applied->second.config_mask) + ", gain " +
+                    std::to_string(applied->second.gain.values[0]) + ")";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::string ServerState::controlAddPort(const std::vector<std::string>& words) {
+    uint32_t type = 0;
+    if ((words[1] != "sink" && words[1] != "source") || !parseWord(words[2], &type)) {
+        return "usage: add-port sink|source TYPE [NAME]\n";
+    }
+    std::lock_guard<std::mutex> lock(mMutex);
+    const audio_port_role_t role = words[1] == "sink" ? AUDIO_PORT_ROLE_SINK : AUDIO_PORT_ROLE_SOURCE;
+    addPortLocked(role, type, words.size() > 3 ? words[3] : words[1] + " " + hexWord(type));
+    ++mPortGeneration;
+    notifyPortsLocked();
+    ALOGI("port %d added: %s %#x", mPorts.back().id, words[1].c_str(), type);
+    return "port " + std::to_string(mPorts.back().id) + "\n";
+}
+
+std::string ServerState::controlRemovePort(const std::vector<std::string>& words) {
+    int32_t id = 0;
+    if (!parseInt32(words[1], &id)) return "usage: remove-port ID\n";
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto found = std::find_if(mPorts.begin(), mPorts.end(), [&](const audio_port_v7& p) { return p.id == id; });
+    if (found == mPorts.end()) return "error: no port " + words[1] + "\n";
+    mPorts.erase(found);
+    mAppliedConfigs.erase(id);
+    // A patch cannot outlive one of its ports.
+    bool patchesChanged = false;
+    for (auto it = mPatches.begin(); it != mPatches.end();) {
+        const audio_patch& patch = it->second;
+        bool uses = false;
+        for (unsigned int i = 0; i < patch.num_sources; ++i) uses |= patch.sources[i].id == id;
+        for (unsigned int i = 0; i < patch.num_sinks; ++i) uses |= patch.sinks[i].id == id;
+        if (uses) {
+            it = mPatches.erase(it);
+            patchesChanged = true;
+        } else {
+            ++it;
+        }
+    }
+    ++mPortGeneration;
+    notifyPortsLocked();
+    if (patchesChanged) {
+        ++mPatchGeneration;
+        notifyPatchesLocked();
+    }
+    ALOGI("port %d removed", id);
+    return "ok\n";
+}
+
+std::string ServerState::controlPatches(const std::vector<std::string>&) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    std::string text = "generation " + std::to_string(mPatchGeneration) + "\n";
+    for (const auto& [handle, patch] : mPatches) {
+        text += std::to_string(handle) + " sources=" + configList(patch.sources, patch.num_sources) +
+                " sinks=" + configList(patch.sinks, patch.num_sinks) + "\n";
+    }
+    return text;
+}
+
+std::string ServerState::controlChurn(const std::vector<std::string>& words) {
+    long long count = 0;
+    if (!parseNumber(words[1], 0, UINT32_MAX, &count)) return "usage: churn N\n";
+    std::lock_guard<std::mutex> lock(mMutex);
+    mChurn = static_cast<uint32_t>(count);
+    return "ok\n";
+}
+
+std::string ServerState::controlFail(const std::vector<std::string>& words) {
+    int32_t status = 0;
+    const bool known = std::find_if(std::begin(kOperations), std::end(kOperations), [&](const char* op) {
+                           return words[1] == op;
+                       }) != std::end(kOperations);
+    if (!known || !parseInt32(words[2], &status)) {
+        std::string calls;
+        for (const char* op : kOperations) calls += std::string(" ") + op;
+        return "usage: fail CALL STATUS   (STATUS 0: the call works again)\n       CALL:" + calls + "\n";
+    }
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (status == 0) {
+        mFailures.erase(words[1]);
+    } else {
+        mFailures[words[1]] = status;
+    }
+    return "ok\n";
+}
+
+std::string ServerState::controlCalls(const std::vector<std::string>& words) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    std::string text;
+    for (const CallRecord& call : mCalls) {
+        if (words.size() > 1 && call.operation != words[1]) continue;
+        text += call.operation + " " + call.inputs + "\n";
+    }
+    return text;
+}
+
+std::string ServerState::controlEffects(const std::vector<std::string>&) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    std::string text;
+    char uuid[40], type[40];
+    for (const auto& [id, effect] : mEffects) {
+        ::android::AudioEffect::guidToString(&effect.uuid, uuid, sizeof uuid);
+        ::android::AudioEffect::guidToString(&effect.type, type, sizeof type);
+        text += std::to_string(id) + " " + effect.name + " uuid=" + uuid + " type=" + type +
+                " session=" + std::to_string(effect.session) + " priority=" +
+                std::to_string(effect.priority) + " enabled=" + (effect.enabled ? "1" : "0") +
+                " control=" + (effect.hasControl ? "1" : "0") + " uid=" + std::to_string(effect.uid) +
+                " pid=" + std::to_string(effect.pid) + " package=" + effect.package + "\n";
+    }
+    return text;
+}
+
+std::string ServerState::controlEffectEvent(const std::vector<std::string>& words) {
+    int32_t id = 0, event = 0, value = 0;
+    if (!parseInt32(words[1], &id) || !parseInt32(words[2], &event) || !parseInt32(words[3], &value)) {
+        return "usage: effect-event ID EVENT VALUE\n";
+    }
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto found = mEffects.find(id);
+    if (found == mEffects.end()) return "error: no effect " + words[1] + "\n";
+    if (event == ::android::AudioEffect::EVENT_CONTROL_STATUS_CHANGED) found->second.hasControl = value != 0;
+    if (event == ::android::AudioEffect::EVENT_ENABLE_STATUS_CHANGED) found->second.enabled = value != 0;
+    notifyEffectLocked(found->second.client, event, value);
+    return "ok\n";
+}
+
+std::string ServerState::controlEffectAnswer(const std::vector<std::string>& words) {
+    effect_uuid_t uuid;
+    std::vector<uint8_t> param, value;
+    if (::android::AudioEffect::stringToGuid(words[1].c_str(), &uuid) != ::android::OK ||
+        !parseHex(words[2], &param) || param.empty() || !parseHex(words[3], &value)) {
+        return "usage: effect-answer UUID PARAM_HEX VALUE_HEX\n";
+    }
+    std::lock_guard<std::mutex> lock(mMutex);
+    char text[40];
+    ::android::AudioEffect::guidToString(&uuid, text, sizeof text);
+    mEffectStores[text].answers[tvhost::audio::hexBytes(param.data(), param.size())] = value;
+    return "ok\n";
+}
+
+std::string ServerState::controlTracks(const std::vector<std::string>&) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    std::string text;
+    char line[256];
+    for (const auto& [id, track] : mTracks) {
+        snprintf(line, sizeof line, "%d stream=%d rate=%u format=%#x channels=%#x volume=%g,%g started=%d\n",
+                 id, track.request.stream, track.request.sampleRate, track.request.format,
+                 track.request.channelMask, static_cast<double>(track.left),
+                 static_cast<double>(track.right), track.started ? 1 : 0);
+        text += line;
+    }
+    return text;
+}
+
+std::string ServerState::controlVolume(const std::vector<std::string>& words) {
+    int32_t stream = 0, index = 0;
+    char* end = nullptr;
+    float db = words.size() > 3 ? std::strtof(words[3].c_str(), &end) : 0.0f;
+    if (!parseInt32(words[1], &stream) || !parseInt32(words[2], &index) ||
+        (words.size() > 3 && (end == words[3].c_str() || *end != '\0'))) {
+        return "usage: volume STREAM INDEX [DB]\n";
+    }
+    std::lock_guard<std::mutex> lock(mMutex);
+    mVolumeIndex[stream] = index;
+    if (words.size() > 3) mVolumeDb[{stream, index}] = db;
+    return "ok\n";
+}
+
+std::string ServerState::controlConnection(const std::vector<std::string>& words) {
+    uint32_t device = 0;
+    int32_t state = 0;
+    const bool automatic = words[2] == "auto";
+    if (!parseWord(words[1], &device) || (!automatic && (!parseInt32(words[2], &state) || state < 0 || state > 1))) {
+        return "usage: connection DEVICE 0|1|auto\n";
+    }
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (automatic) {
+        mConnectionOverrides.erase(device);
+    } else {
+        mConnectionOverrides[device] = state;
+    }
+    return "ok\n";
+}
+
+std::string ServerState::controlForceUse(const std::vector<std::string>& words) {
+    int32_t usage = 0, config = 0;
+    if (!parseInt32(words[1], &usage) || !parseInt32(words[2], &config)) {
+        return "usage: force-use USAGE CONFIG\n";
+    }
+    std::lock_guard<std::mutex> lock(mMutex);
+    mForceUse[usage] = config;
+    return "ok\n";
+}
+
+std::string ServerState::controlStrategyDevices(const std::vector<std::string>& words) {
+    int32_t strategy = 0;
+    std::vector<AudioDeviceTypeAddr> devices;
+    bool good = parseInt32(words[1], &strategy);
+    for (size_t i = 2; good && i < words.size(); ++i) {
+        uint32_t type = 0;
+        good = parseWord(words[i], &type);
+        devices.emplace_back(type, "");
+    }
+    if (!good) return "usage: strategy-devices STRATEGY [TYPE...]\n";
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (devices.empty()) {
+        mStrategyDevices.erase(strategy);
+    } else {
+        mStrategyDevices[strategy] = devices;
+    }
+    return "ok\n";
+}
+
+std::string ServerState::controlReset(const std::vector<std::string>&) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    resetLocked();
+    ALOGI("state reset");
+    return "ok\n";
+}
+
+}  // namespace audio_sim

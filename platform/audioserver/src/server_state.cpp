@@ -1,0 +1,575 @@
+// The simulated audio server's operations: what each call of the flinger and policy interfaces
+// does to the server's state.
+#define LOG_TAG "audioserver_sim"
+
+#include "server_state.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include <log/log.h>
+#include <media/AudioEffect.h>
+#include <media/AudioParameter.h>
+#include <system/audio_effect.h>
+
+namespace audio_sim {
+
+using ::android::BAD_VALUE;
+using ::android::DEAD_OBJECT;
+using ::android::INVALID_OPERATION;
+using ::android::NAME_NOT_FOUND;
+using ::android::OK;
+
+namespace {
+
+// The effect implementations behind the ids the system knows.
+struct EffectKind {
+    const char* name;
+    const char* type;
+    const char* uuid;
+};
+
+constexpr EffectKind kEffectKinds[] = {
+    {"Balance", "7cb34dc0-242e-11e6-bb63-0002a5d5c51b", "6f33b3a0-578e-11e5-892f-0002a5d5c51b"},
+    {"Avl", "4a959f5c-e33a-4df2-8c3f-3066f9275edf", "08246a2a-b2d3-4621-b804-42c9b478eb9d"},
+    {"Hpeq", "ce2c14af-84df-4c36-acf5-87e428ed05fc", "049754aa-c4cf-439f-897e-37dd0c381120"},
+    {"TrebleBass", "7e282240-242e-11e6-bb63-0002a5d5c51b", "ec7178ec-e5e1-4432-a3f4-4657e6795210"},
+    {"True Surround HD", "1424f5a0-2457-11e6-9fe0-0002a5d5c51b", "ec7178ec-e5e1-4432-a3f4-4657e6795210"},
+    {"VirtualX", "5112a99e-b8b9-4c5e-91fd-a804d29c36b2", "61821587-ce3c-4aac-9122-86d874ea1fb1"},
+    {"DPE", "f70bcbf4-7457-11ec-b4f0-020017000b7b", "3f16eef0-7459-11ec-9272-020017000b7b"},
+    {"Dap", "34033483-c5e9-4ff6-8b6b-0002a5d5c51b", "86cafba6-3ff3-485d-b8df-0de96b34b272"},
+    {"DBX", "a41cedc0-578e-11e5-9cb0-0002a5d5c51b", "07210842-7432-4624-8b97-35ac8782efa3"},
+    {"QVLPEQ", "c70c903c-f239-6be4-5365-231c3feb135c", "2484df0d-4586-8a71-7c92-74b6543df8e6"},
+    {"HearAid", "b03b05af-6ac4-4832-7670-01f01aa7d147", "423095c3-e160-e4e3-fdf5-6daf5064a65c"},
+    {"TrebleBass (tuning)", "7e282240-242e-11e6-bb63-0002a5d5c51b", "76733af0-2889-11e2-81c1-0800200c9a66"},
+    {"GEQ", "9e8f5f1c-47ea-4ed1-a02c-0002a5d5c51b", "2e2a5fa6-cae8-45f5-bb70-a29c1f3074b2"},
+};
+
+effect_uuid_t parseUuid(const char* text) {
+    effect_uuid_t uuid = *EFFECT_UUID_NULL;
+    ::android::AudioEffect::stringToGuid(text, &uuid);
+    return uuid;
+}
+
+std::string uuidText(const effect_uuid_t& uuid) {
+    char text[40];
+    ::android::AudioEffect::guidToString(&uuid, text, sizeof text);
+    return text;
+}
+
+// The implementation asked for: by its id, or else the first one of the type.
+const EffectKind* findEffectKind(const effect_uuid_t& uuid, const effect_uuid_t& type) {
+    const bool byUuid = uuid != *EFFECT_UUID_NULL;
+    for (const EffectKind& kind : kEffectKinds) {
+        if (byUuid ? parseUuid(kind.uuid) == uuid : parseUuid(kind.type) == type) return &kind;
+    }
+    return nullptr;
+}
+
+// Splits a parameter block into its parameter and value; false when the sizes do not fit.
+bool splitBlock(const std::vector<uint8_t>& block, effect_param_t* header, std::vector<uint8_t>* param,
+                std::vector<uint8_t>* value) {
+    if (block.size() < sizeof(effect_param_t)) return false;
+    std::memcpy(header, block.data(), sizeof(effect_param_t));
+    if (header->psize == 0 || header->psize > 1024 || header->vsize > 64 * 1024) return false;
+    const size_t valueStart = sizeof(effect_param_t) + effect_param_value_offset(header->psize);
+    if (block.size() < sizeof(effect_param_t) + header->psize) return false;
+    param->assign(block.begin() + sizeof(effect_param_t),
+                  block.begin() + sizeof(effect_param_t) + header->psize);
+    if (value != nullptr) {
+        if (block.size() < valueStart + header->vsize) return false;
+        value->assign(block.begin() + valueStart, block.begin() + valueStart + header->vsize);
+    }
+    return true;
+}
+
+class ClientWatch : public IBinder::DeathRecipient {
+  public:
+    explicit ClientWatch(std::function<void(const ::android::wp<IBinder>&)> onDeath)
+        : mOnDeath(std::move(onDeath)) {}
+    void binderDied(const ::android::wp<IBinder>& who) override { mOnDeath(who); }
+
+  private:
+    std::function<void(const ::android::wp<IBinder>&)> mOnDeath;
+};
+
+constexpr size_t kMaxCallRecords = 4096;
+
+}  // namespace
+
+ServerState::ServerState(std::vector<PortSpec> ports) : mInitialPorts(std::move(ports)) {
+    mClientWatch = sp<ClientWatch>::make([this](const ::android::wp<IBinder>& who) { dropClient(who); });
+    std::lock_guard<std::mutex> lock(mMutex);
+    resetLocked();
+}
+
+ServerState::~ServerState() = default;
+
+void ServerState::resetLocked() {
+    // The generations keep moving forward, so a client that listed before sees the change.
+    mPorts.clear();
+    mNextPortId = 1;
+    for (const PortSpec& spec : mInitialPorts) addPortLocked(spec.role, spec.type, spec.name);
+    ++mPortGeneration;
+    mChurn = 0;
+    mPatches.clear();
+    mNextPatchHandle = 1;
+    ++mPatchGeneration;
+    mAppliedConfigs.clear();
+
+    // A HAL that knows the keys the system reads back.
+    mHalStore = {
+        {"cmd_aed_master_volume_mute", "0"}, {"qvl_par_eq_enable", "0"},
+        {"qvl_mb_drc_enable", "0"},          {"qvl_fb_drc_enable", "0"},
+        {"hal_param_out_dev_delay_time_ms", "0"}, {"HDMIIN Audio Type", "0"},
+        {"cmd_hdmiin_audio_stable", "0"},
+    };
+    mHalReplies.clear();
+    mHalLog.clear();
+
+    mVolumeIndex.clear();
+    mVolumeDb.clear();
+    mConnectionOverrides.clear();
+    mForceUse.clear();
+    auto group = [](audio_stream_type_t stream, audio_usage_t usage, audio_content_type_t content) {
+        audio_attributes_t attributes;
+        std::memset(&attributes, 0, sizeof attributes);
+        attributes.usage = usage;
+        attributes.content_type = content;
+        return AudioAttributes(static_cast<int32_t>(stream), stream, attributes);
+    };
+    mStrategies = {
+        AudioProductStrategy("STRATEGY_PHONE",
+                             {group(AUDIO_STREAM_VOICE_CALL, AUDIO_USAGE_VOICE_COMMUNICATION,
+                                    AUDIO_CONTENT_TYPE_SPEECH)},
+                             1),
+        AudioProductStrategy("STRATEGY_SONIFICATION",
+                             {group(AUDIO_STREAM_RING, AUDIO_USAGE_NOTIFICATION_TELEPHONY_RINGTONE,
+                                    AUDIO_CONTENT_TYPE_SONIFICATION),
+                              group(AUDIO_STREAM_NOTIFICATION, AUDIO_USAGE_NOTIFICATION,
+                                    AUDIO_CONTENT_TYPE_SONIFICATION)},
+                             2),
+        AudioProductStrategy("STRATEGY_MEDIA",
+                             {group(AUDIO_STREAM_MUSIC, AUDIO_USAGE_MEDIA, AUDIO_CONTENT_TYPE_MUSIC),
+                              group(AUDIO_STREAM_MUSIC, AUDIO_USAGE_GAME, AUDIO_CONTENT_TYPE_UNKNOWN)},
+                             5),
+    };
+    mStrategyDevices.clear();
+
+    // Effects and tracks of clients stay: their owners hold them.
+    mEffectStores.clear();
+    mCalls.clear();
+    mFailures.clear();
+}
+
+void ServerState::addPortLocked(audio_port_role_t role, audio_devices_t type, const std::string& name) {
+    audio_port_v7 port;
+    std::memset(&port, 0, sizeof port);
+    port.id = mNextPortId++;
+    port.role = role;
+    port.type = AUDIO_PORT_TYPE_DEVICE;
+    snprintf(port.name, sizeof port.name, "%s", name.c_str());
+    port.num_gains = 1;
+    port.gains[0] = {AUDIO_GAIN_MODE_JOINT, 0, -10000, 0, 0, 100, 0, 0};
+    port.active_config.id = port.id;
+    port.active_config.role = role;
+    port.active_config.type = AUDIO_PORT_TYPE_DEVICE;
+    port.active_config.ext.device.type = type;
+    port.ext.device.hw_module = 1;
+    port.ext.device.type = type;
+    mPorts.push_back(port);
+}
+
+const audio_port_v7* ServerState::findPortLocked(audio_port_handle_t id) const {
+    for (const audio_port_v7& port : mPorts) {
+        if (port.id == id) return &port;
+    }
+    return nullptr;
+}
+
+status_t ServerState::onCall(const char* operation, const std::string& inputs) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mCalls.size() == kMaxCallRecords) mCalls.pop_front();
+    mCalls.push_back({operation, inputs});
+    auto failure = mFailures.find(operation);
+    return failure == mFailures.end() ? OK : failure->second;
+}
+
+void ServerState::notifyPortsLocked() {
+    const uint32_t generation = mPortGeneration;
+    for (const sp<IBinder>& client : mClients) {
+        mNotifier.post([client, generation] {
+            ::android::interface_cast<::android::IAudioPolicyServiceClient>(client)
+                    ->onAudioPortListUpdate(generation);
+        });
+    }
+}
+
+void ServerState::notifyPatchesLocked() {
+    const uint32_t generation = mPatchGeneration;
+    for (const sp<IBinder>& client : mClients) {
+        mNotifier.post([client, generation] {
+            ::android::interface_cast<::android::IAudioPolicyServiceClient>(client)
+                    ->onAudioPatchListUpdate(generation);
+        });
+    }
+}
+
+void ServerState::notifyEffectLocked(const sp<IBinder>& client, int32_t event, int32_t value) {
+    if (client == nullptr) return;
+    mNotifier.post([client, event, value] {
+        ::android::interface_cast<::android::IEffectClient>(client)->onEffectEvent(event, value);
+    });
+}
+
+void ServerState::dropClient(const ::android::wp<IBinder>& who) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mClients.erase(std::remove_if(mClients.begin(), mClients.end(),
+                                  [&](const sp<IBinder>& client) { return who == client; }),
+                   mClients.end());
+    for (auto it = mEffects.begin(); it != mEffects.end();) {
+        if (who == it->second.client) {
+            it = mEffects.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// Flinger: HAL parameters.
+
+status_t ServerState::setParameters(audio_io_handle_t ioHandle, const String8& keyValuePairs) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    ALOGD("setParameters(%d): %s", ioHandle, keyValuePairs.c_str());
+    mHalLog.push_back(keyValuePairs.str());
+    // Every pair of the text is kept, as the HAL takes them one by one.
+    ::android::AudioParameter pairs(keyValuePairs);
+    String8 key, value;
+    for (size_t i = 0; pairs.getAt(i, key, value) == OK; ++i) mHalStore[key.str()] = value.str();
+    return OK;
+}
+
+status_t ServerState::getParameters(audio_io_handle_t, const String8& keys, String8* reply) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto scripted = mHalReplies.find(keys.str());
+    if (scripted != mHalReplies.end()) {
+        *reply = String8(scripted->second.c_str());
+        return OK;
+    }
+    std::string answer;
+    ::android::AudioParameter asked(keys);
+    String8 key, unused;
+    for (size_t i = 0; asked.getAt(i, key, unused) == OK; ++i) {
+        auto found = mHalStore.find(key.str());
+        if (found == mHalStore.end()) continue;
+        if (!answer.empty()) answer += ';';
+        answer += found->first + "=" + found->second;
+    }
+    *reply = String8(answer.c_str());
+    return OK;
+}
+
+// Flinger: effects.
+
+status_t ServerState::createEffect(const EffectCreateRequest& request, const String8& packageName,
+                                   const sp<IBinder>& client, int32_t* id, bool* enabled) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    const EffectKind* kind = findEffectKind(request.uuid, request.type);
+    if (kind == nullptr) return NAME_NOT_FOUND;
+    EffectInstance instance{};
+    instance.id = mNextEffectId++;
+    instance.uuid = parseUuid(kind->uuid);
+    instance.type = request.type != *EFFECT_UUID_NULL ? request.type : parseUuid(kind->type);
+    instance.name = kind->name;
+    instance.priority = request.priority;
+    instance.session = request.session;
+    instance.pid = request.pid;
+    instance.uid = request.uid;
+    instance.package = packageName.str();
+    instance.enabled = false;
+    instance.hasControl = true;
+    instance.client = client;
+    // One creator controls an implementation on a session: an equal or higher priority takes it.
+    for (auto& [otherId, other] : mEffects) {
+        if (other.uuid != instance.uuid || other.session != instance.session || !other.hasControl) {
+            continue;
+        }
+        if (instance.priority >= other.priority) {
+            other.hasControl = false;
+            notifyEffectLocked(other.client, ::android::AudioEffect::EVENT_CONTROL_STATUS_CHANGED, 0);
+        } else {
+            instance.hasControl = false;
+        }
+    }
+    if (client != nullptr) client->linkToDeath(mClientWatch);
+    *id = instance.id;
+    *enabled = false;
+    mEffects.emplace(instance.id, std::move(instance));
+    return OK;
+}
+
+status_t ServerState::releaseEffect(int32_t id) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mEffects.erase(id) > 0 ? OK : BAD_VALUE;
+}
+
+status_t ServerState::setEffectEnabled(int32_t id, bool enabled) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto found = mEffects.find(id);
+    if (found == mEffects.end()) return BAD_VALUE;
+    if (!found->second.hasControl) return INVALID_OPERATION;
+    found->second.enabled = enabled;
+    return OK;
+}
+
+status_t ServerState::setEffectParameter(int32_t id, const std::vector<uint8_t>& param,
+                                         int32_t* effectStatus) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto found = mEffects.find(id);
+    if (found == mEffects.end()) return BAD_VALUE;
+    if (!found->second.hasControl) return INVALID_OPERATION;
+    effect_param_t header;
+    std::vector<uint8_t> key, value;
+    if (!splitBlock(param, &header, &key, &value)) return BAD_VALUE;
+    mEffectStores[uuidText(found->second.uuid)].values[tvhost::audio::hexBytes(key.data(), key.size())] = value;
+    *effectStatus = 0;
+    return OK;
+}
+
+status_t ServerState::getEffectParameter(int32_t id, const std::vector<uint8_t>& param,
+                                         std::vector<uint8_t>* answer) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto found = mEffects.find(id);
+    if (found == mEffects.end()) return BAD_VALUE;
+    effect_param_t header;
+    std::vector<uint8_t> key;
+    if (!splitBlock(param, &header, &key, nullptr)) return BAD_VALUE;
+    const EffectStore& store = mEffectStores[uuidText(found->second.uuid)];
+    const std::string keyText = tvhost::audio::hexBytes(key.data(), key.size());
+    const std::vector<uint8_t>* value = nullptr;
+    auto scripted = store.answers.find(keyText);
+    auto stored = store.values.find(keyText);
+    if (scripted != store.answers.end()) {
+        value = &scripted->second;
+    } else if (stored != store.values.end()) {
+        value = &stored->second;
+    }
+    effect_param_t out = header;
+    out.status = value != nullptr ? 0 : BAD_VALUE;
+    out.vsize = value != nullptr ? std::min<uint32_t>(header.vsize, static_cast<uint32_t>(value->size())) : 0;
+    const size_t valueStart = sizeof(effect_param_t) + effect_param_value_offset(header.psize);
+    answer->assign(valueStart + out.vsize, 0);
+    std::memcpy(answer->data(), &out, sizeof out);
+    std::copy(key.begin(), key.end(), answer->begin() + sizeof(effect_param_t));
+    if (out.vsize > 0) std::copy(value->begin(), value->begin() + out.vsize, answer->begin() + valueStart);
+    return OK;
+}
+
+// Flinger: tracks.
+
+status_t ServerState::createTrack(const TrackCreateRequest& request, int32_t* id) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    *id = mNextTrackId++;
+    mTracks[*id] = {request, 1.0f, 1.0f, false};
+    return OK;
+}
+
+status_t ServerState::releaseTrack(int32_t id) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mTracks.erase(id) > 0 ? OK : BAD_VALUE;
+}
+
+status_t ServerState::changeTrack(int32_t id, const std::function<void(TrackInstance&)>& change) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto found = mTracks.find(id);
+    if (found == mTracks.end()) return BAD_VALUE;
+    change(found->second);
+    return OK;
+}
+
+status_t ServerState::setTrackVolume(int32_t id, float left, float right) {
+    return changeTrack(id, [&](TrackInstance& track) {
+        track.left = left;
+        track.right = right;
+    });
+}
+
+status_t ServerState::startTrack(int32_t id) {
+    return changeTrack(id, [](TrackInstance& track) { track.started = true; });
+}
+
+status_t ServerState::stopTrack(int32_t id) {
+    return changeTrack(id, [](TrackInstance& track) { track.started = false; });
+}
+
+// Policy: ports and patches.
+
+status_t ServerState::listAudioPorts(audio_port_role_t role, audio_port_type_t type,
+                                     uint32_t capacity, uint32_t* count,
+                                     std::vector<audio_port_v7>* ports, uint32_t* generation) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    std::vector<audio_port_v7> listed;
+    for (const audio_port_v7& port : mPorts) {
+        if ((role == AUDIO_PORT_ROLE_NONE || port.role == role) &&
+            (type == AUDIO_PORT_TYPE_NONE || port.type == type)) {
+            listed.push_back(port);
+        }
+    }
+    // A churning list changes between a client's count and its fill.
+    if (capacity > 0 && mChurn > 0) {
+        --mChurn;
+        ++mPortGeneration;
+    }
+    *count = static_cast<uint32_t>(listed.size());
+    if (listed.size() > capacity) listed.resize(capacity);
+    *ports = std::move(listed);
+    *generation = mPortGeneration;
+    return OK;
+}
+
+status_t ServerState::listAudioPatches(uint32_t capacity, uint32_t* count,
+                                       std::vector<audio_patch>* patches, uint32_t* generation) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    patches->clear();
+    for (const auto& [handle, patch] : mPatches) {
+        if (patches->size() < capacity) patches->push_back(patch);
+    }
+    *count = static_cast<uint32_t>(mPatches.size());
+    *generation = mPatchGeneration;
+    return OK;
+}
+
+status_t ServerState::createAudioPatch(const audio_patch& patch, audio_patch_handle_t replaced,
+                                       audio_patch_handle_t* handle) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (patch.num_sources < 1 || patch.num_sources > AUDIO_PATCH_PORTS_MAX || patch.num_sinks < 1 ||
+        patch.num_sinks > AUDIO_PATCH_PORTS_MAX) {
+        return BAD_VALUE;
+    }
+    auto known = [&](const audio_port_config& config, audio_port_role_t role) {
+        const audio_port_v7* port = findPortLocked(config.id);
+        return port != nullptr && port->role == role;
+    };
+    for (unsigned int i = 0; i < patch.num_sources; ++i) {
+        if (!known(patch.sources[i], AUDIO_PORT_ROLE_SOURCE)) return BAD_VALUE;
+    }
+    for (unsigned int i = 0; i < patch.num_sinks; ++i) {
+        if (!known(patch.sinks[i], AUDIO_PORT_ROLE_SINK)) return BAD_VALUE;
+    }
+    if (replaced != AUDIO_PATCH_HANDLE_NONE && mPatches.count(replaced) == 0) return BAD_VALUE;
+    audio_patch_handle_t made = replaced != AUDIO_PATCH_HANDLE_NONE ? replaced : mNextPatchHandle++;
+    audio_patch stored = patch;
+    stored.id = made;
+    mPatches[made] = stored;
+    ++mPatchGeneration;
+    notifyPatchesLocked();
+    *handle = made;
+    return OK;
+}
+
+status_t ServerState::releaseAudioPatch(audio_patch_handle_t handle) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mPatches.erase(handle) == 0) return BAD_VALUE;
+    ++mPatchGeneration;
+    notifyPatchesLocked();
+    return OK;
+}
+
+status_t ServerState::setAudioPortConfig(const audio_port_config& config) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (findPortLocked(config.id) == nullptr) return BAD_VALUE;
+    mAppliedConfigs[config.id] = config;
+    return OK;
+}
+
+// Policy: volumes, connection, force use, strategies.
+
+status_t ServerState::getStreamVolumeIndex(audio_stream_type_t stream, audio_devices_t,
+                                           int32_t* index) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto found = mVolumeIndex.find(stream);
+    *index = found != mVolumeIndex.end() ? found->second : 10;
+    return OK;
+}
+
+status_t ServerState::getStreamVolumeDB(audio_stream_type_t stream, int32_t index, audio_devices_t,
+                                        float* db) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto found = mVolumeDb.find({stream, index});
+    // Without a level of its own an index is 3 dB per step below index 15.
+    *db = found != mVolumeDb.end() ? found->second : -3.0f * static_cast<float>(15 - index);
+    return OK;
+}
+
+status_t ServerState::getDeviceConnectionState(audio_devices_t device, const String8&, int32_t* state) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto found = mConnectionOverrides.find(device);
+    if (found != mConnectionOverrides.end()) {
+        *state = found->second;
+        return OK;
+    }
+    bool listed = std::any_of(mPorts.begin(), mPorts.end(), [&](const audio_port_v7& port) {
+        return port.type == AUDIO_PORT_TYPE_DEVICE && port.ext.device.type == device;
+    });
+    *state = listed ? AUDIO_POLICY_DEVICE_STATE_AVAILABLE : AUDIO_POLICY_DEVICE_STATE_UNAVAILABLE;
+    return OK;
+}
+
+status_t ServerState::getForceUse(audio_policy_force_use_t usage, int32_t* config) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto found = mForceUse.find(usage);
+    *config = found != mForceUse.end() ? found->second : AUDIO_POLICY_FORCE_NONE;
+    return OK;
+}
+
+status_t ServerState::listAudioProductStrategies(std::vector<AudioProductStrategy>* strategies) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    *strategies = mStrategies;
+    return OK;
+}
+
+std::vector<AudioDeviceTypeAddr> ServerState::strategyDevicesLocked(int32_t strategy) const {
+    auto set = mStrategyDevices.find(strategy);
+    if (set != mStrategyDevices.end()) return set->second;
+    // Media follows the newest Bluetooth or USB output; everything else plays on the speaker.
+    constexpr audio_devices_t kFollowed = 0x380u | 0x4006000u;
+    const audio_port_v7* speaker = nullptr;
+    const audio_port_v7* followed = nullptr;
+    for (const audio_port_v7& port : mPorts) {
+        if (port.role != AUDIO_PORT_ROLE_SINK || port.type != AUDIO_PORT_TYPE_DEVICE) continue;
+        const audio_devices_t type = port.ext.device.type;
+        if (type == AUDIO_DEVICE_OUT_SPEAKER && speaker == nullptr) speaker = &port;
+        if (strategy == 5 && (type & kFollowed) != 0 && audio_is_output_device(type)) followed = &port;
+    }
+    const audio_port_v7* best = followed != nullptr ? followed : speaker;
+    if (best == nullptr) return {};
+    return {AudioDeviceTypeAddr(best->ext.device.type, best->ext.device.address)};
+}
+
+status_t ServerState::getDevicesForAttributes(const AudioAttributes& attributes,
+                                              std::vector<AudioDeviceTypeAddr>* devices) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    int32_t strategy = 5;
+    for (const AudioProductStrategy& s : mStrategies) {
+        for (const AudioAttributes& group : s.getAudioAttributes()) {
+            if (group.getAttributes().usage == attributes.getAttributes().usage) {
+                strategy = s.getId();
+                break;
+            }
+        }
+    }
+    *devices = strategyDevicesLocked(strategy);
+    return OK;
+}
+
+status_t ServerState::registerClient(const sp<IBinder>& client) {
+    if (client == nullptr) return BAD_VALUE;
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (std::find(mClients.begin(), mClients.end(), client) != mClients.end()) return OK;
+    if (client->linkToDeath(mClientWatch) != OK) return DEAD_OBJECT;
+    mClients.push_back(client);
+    return OK;
+}
+
+}  // namespace audio_sim

@@ -1,0 +1,584 @@
+// The simulated audio server through the audio client framework, across processes: port listing
+// and its generation, patch handles, the HAL key store and its log, scripted failures, callbacks
+// on framework threads, effects, tracks, and the server's death and restart.
+#include <signal.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <media/AudioEffect.h>
+#include <media/AudioParameter.h>
+#include <media/AudioSystem.h>
+#include <media/AudioTrack.h>
+#include <tvhost/audio/binder_call.h>
+#include <tvhost/control.h>
+#include <tvhost/runtime.h>
+#include <tvhost/testing.h>
+
+#include "audio_test_env.h"
+
+namespace {
+
+using namespace android;
+using audio_test::serverRequest;
+using audio_test::supervisorRequest;
+using tvhost::testing::waitFor;
+
+// One server for the whole test process; each test starts from its reset state.
+class AudioServer : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (sServer == nullptr) sServer = new audio_test::Child();
+        if (sServer->pid() < 0) audio_test::startAudioServer(sServer);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(waitFor([] { return AudioSystem::checkAudioFlinger() == NO_ERROR; }));
+        ASSERT_EQ(serverRequest({"reset"}), "ok\n");
+    }
+    static audio_test::Child* sServer;
+};
+audio_test::Child* AudioServer::sServer = nullptr;
+
+std::vector<audio_port_v7> listPorts(unsigned int* generation) {
+    unsigned int count = 0;
+    EXPECT_EQ(AudioSystem::listAudioPorts(AUDIO_PORT_ROLE_NONE, AUDIO_PORT_TYPE_NONE, &count, nullptr, generation), OK);
+    std::vector<audio_port_v7> ports(count);
+    unsigned int filled = count;
+    EXPECT_EQ(AudioSystem::listAudioPorts(AUDIO_PORT_ROLE_NONE, AUDIO_PORT_TYPE_NONE, &filled, ports.data(), generation), OK);
+    ports.resize(filled);
+    return ports;
+}
+
+const audio_port_v7* findPort(const std::vector<audio_port_v7>& ports, audio_devices_t type) {
+    for (const audio_port_v7& port : ports) {
+        if (port.ext.device.type == type) return &port;
+    }
+    return nullptr;
+}
+
+audio_patch tunerToSpeaker(const std::vector<audio_port_v7>& ports) {
+    audio_patch patch;
+    std::memset(&patch, 0, sizeof patch);
+    patch.num_sources = 1;
+    patch.sources[0] = findPort(ports, AUDIO_DEVICE_IN_TV_TUNER)->active_config;
+    patch.num_sinks = 1;
+    patch.sinks[0] = findPort(ports, AUDIO_DEVICE_OUT_SPEAKER)->active_config;
+    return patch;
+}
+
+TEST_F(AudioServer, ListsTheDefaultPortsWithCountAndFill) {
+    unsigned int generation = 0;
+    std::vector<audio_port_v7> ports = listPorts(&generation);
+    ASSERT_EQ(ports.size(), 6u);
+    const audio_port_v7* speaker = findPort(ports, AUDIO_DEVICE_OUT_SPEAKER);
+    ASSERT_NE(speaker, nullptr);
+    EXPECT_EQ(speaker->role, AUDIO_PORT_ROLE_SINK);
+    EXPECT_EQ(speaker->type, AUDIO_PORT_TYPE_DEVICE);
+    ASSERT_NE(findPort(ports, AUDIO_DEVICE_IN_TV_TUNER), nullptr);
+    EXPECT_EQ(findPort(ports, AUDIO_DEVICE_IN_TV_TUNER)->role, AUDIO_PORT_ROLE_SOURCE);
+
+    // A buffer smaller than the list gets what fits; the count says how many were filled.
+    std::vector<audio_port_v7> two(2);
+    unsigned int count = 2;
+    ASSERT_EQ(AudioSystem::listAudioPorts(AUDIO_PORT_ROLE_NONE, AUDIO_PORT_TYPE_NONE, &count, two.data(), &generation), OK);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(two[0].id, ports[0].id);
+    // Filtered by role.
+    count = 0;
+    ASSERT_EQ(AudioSystem::listAudioPorts(AUDIO_PORT_ROLE_SINK, AUDIO_PORT_TYPE_NONE, &count, nullptr, &generation), OK);
+    EXPECT_EQ(count, 3u);
+}
+
+TEST_F(AudioServer, ChurnMovesTheGenerationBetweenCountAndFill) {
+    ASSERT_EQ(serverRequest({"churn", "2"}), "ok\n");
+    auto listing = [] {
+        unsigned int count = 0, first = 0, second = 0;
+        EXPECT_EQ(AudioSystem::listAudioPorts(AUDIO_PORT_ROLE_NONE, AUDIO_PORT_TYPE_NONE, &count, nullptr, &first), OK);
+        std::vector<audio_port_v7> ports(count);
+        EXPECT_EQ(AudioSystem::listAudioPorts(AUDIO_PORT_ROLE_NONE, AUDIO_PORT_TYPE_NONE, &count, ports.data(), &second), OK);
+        return std::make_pair(first, second);
+    };
+    auto one = listing();
+    auto two = listing();
+    auto three = listing();
+    EXPECT_NE(one.first, one.second);
+    EXPECT_NE(two.first, two.second);
+    EXPECT_EQ(three.first, three.second);
+    EXPECT_EQ(two.first, one.second);
+}
+
+TEST_F(AudioServer, AddedAndRemovedPortsMoveTheGeneration) {
+    unsigned int before = 0, added = 0, removed = 0;
+    listPorts(&before);
+    std::string reply = serverRequest({"add-port", "sink", "0x80", "BT Headset"});
+    ASSERT_EQ(reply.rfind("port ", 0), 0u) << reply;
+    std::vector<audio_port_v7> ports = listPorts(&added);
+    EXPECT_NE(added, before);
+    const audio_port_v7* headset = findPort(ports, AUDIO_DEVICE_OUT_BLUETOOTH_A2DP);
+    ASSERT_NE(headset, nullptr);
+    EXPECT_STREQ(headset->name, "BT Headset");
+    EXPECT_EQ(AudioSystem::getDeviceConnectionState(AUDIO_DEVICE_OUT_BLUETOOTH_A2DP, ""),
+              AUDIO_POLICY_DEVICE_STATE_AVAILABLE);
+    ASSERT_EQ(serverRequest({"remove-port", std::to_string(headset->id)}), "ok\n");
+    EXPECT_EQ(listPorts(&removed).size(), 6u);
+    EXPECT_NE(removed, added);
+    EXPECT_EQ(AudioSystem::getDeviceConnectionState(AUDIO_DEVICE_OUT_BLUETOOTH_A2DP, ""),
+              AUDIO_POLICY_DEVICE_STATE_UNAVAILABLE);
+    EXPECT_EQ(serverRequest({"remove-port", std::to_string(headset->id)}).rfind("error:", 0), 0u);
+}
+
+TEST_F(AudioServer, PatchesGetHandlesAndCanBeReplacedAndReleased) {
+    unsigned int generation = 0;
+    std::vector<audio_port_v7> ports = listPorts(&generation);
+    audio_patch patch = tunerToSpeaker(ports);
+    audio_patch_handle_t first = AUDIO_PATCH_HANDLE_NONE;
+    ASSERT_EQ(AudioSystem::createAudioPatch(&patch, &first), OK);
+    EXPECT_GT(first, 0);
+    audio_patch_handle_t second = AUDIO_PATCH_HANDLE_NONE;
+    ASSERT_EQ(AudioSystem::createAudioPatch(&patch, &second), OK);
+    EXPECT_NE(second, first);
+    // A handle given is the patch replaced.
+    audio_patch_handle_t replaced = first;
+    ASSERT_EQ(AudioSystem::createAudioPatch(&patch, &replaced), OK);
+    EXPECT_EQ(replaced, first);
+
+    unsigned int count = 0, patchGeneration = 0;
+    ASSERT_EQ(AudioSystem::listAudioPatches(&count, nullptr, &patchGeneration), OK);
+    EXPECT_EQ(count, 2u);
+    std::vector<audio_patch> listed(count);
+    ASSERT_EQ(AudioSystem::listAudioPatches(&count, listed.data(), &patchGeneration), OK);
+    EXPECT_EQ(listed[0].id, first);
+    EXPECT_EQ(listed[0].sources[0].ext.device.type, AUDIO_DEVICE_IN_TV_TUNER);
+    EXPECT_EQ(listed[0].sinks[0].ext.device.type, AUDIO_DEVICE_OUT_SPEAKER);
+
+    EXPECT_EQ(AudioSystem::releaseAudioPatch(first), OK);
+    EXPECT_EQ(AudioSystem::releaseAudioPatch(first), BAD_VALUE);
+    EXPECT_EQ(serverRequest({"patches"}).find(std::to_string(first) + " sources="), std::string::npos);
+
+    // A patch must name listed ports of the right roles.
+    audio_patch wrong = patch;
+    std::swap(wrong.sources[0], wrong.sinks[0]);
+    audio_patch_handle_t refused = AUDIO_PATCH_HANDLE_NONE;
+    EXPECT_EQ(AudioSystem::createAudioPatch(&wrong, &refused), BAD_VALUE);
+    wrong = patch;
+    wrong.num_sinks = 0;
+    EXPECT_EQ(AudioSystem::createAudioPatch(&wrong, &refused), BAD_VALUE);
+    // What arrived is recorded byte for byte.
+    std::string calls = serverRequest({"calls", "createAudioPatch"});
+    EXPECT_NE(calls.find(tvhost::audio::hexBytes(&patch, sizeof patch)), std::string::npos);
+}
+
+TEST_F(AudioServer, PortConfigurationsApplyToListedPortsOnly) {
+    unsigned int generation = 0;
+    std::vector<audio_port_v7> ports = listPorts(&generation);
+    audio_port_config config = findPort(ports, AUDIO_DEVICE_OUT_SPEAKER)->active_config;
+    config.config_mask = AUDIO_PORT_CONFIG_GAIN;
+    config.gain.mode = AUDIO_GAIN_MODE_JOINT;
+    config.gain.values[0] = -1234;
+    EXPECT_EQ(AudioSystem::setAudioPortConfig(&config), OK);
+    EXPECT_NE(serverRequest({"ports"}).find("Speaker (config_mask 0x8, gain -1234)"), std::string::npos);
+    config.id = 999;
+    EXPECT_EQ(AudioSystem::setAudioPortConfig(&config), BAD_VALUE);
+}
+
+TEST_F(AudioServer, HalStoreKeepsWhatIsWrittenAndLogsEachText) {
+    ASSERT_EQ(AudioSystem::setParameters(0, String8("SOURCE_MUTE=1")), OK);
+    ASSERT_EQ(AudioSystem::setParameters(0, String8("fmt=3;cmd=1")), OK);
+    EXPECT_EQ(AudioSystem::getParameters(0, String8("SOURCE_MUTE")), String8("SOURCE_MUTE=1"));
+    EXPECT_EQ(AudioSystem::getParameters(0, String8("cmd")), String8("cmd=1"));
+    EXPECT_EQ(AudioSystem::getParameters(0, String8("fmt;cmd")), String8("cmd=1;fmt=3"));
+    EXPECT_EQ(AudioSystem::getParameters(0, String8("never_written")), String8(""));
+    EXPECT_EQ(serverRequest({"hal-log"}), "SOURCE_MUTE=1\nfmt=3;cmd=1\n");
+
+    // Scripted answers, for keys with blanks and empty ones too, until cleared.
+    ASSERT_EQ(serverRequest({"hal-reply", "HDMIIN Audio Type", "HDMIIN Audio Type=7"}), "ok\n");
+    EXPECT_EQ(AudioSystem::getParameters(0, String8("HDMIIN Audio Type")), String8("HDMIIN Audio Type=7"));
+    ASSERT_EQ(serverRequest({"hal-reply", "SOURCE_MUTE", ""}), "ok\n");
+    EXPECT_EQ(AudioSystem::getParameters(0, String8("SOURCE_MUTE")), String8(""));
+    ASSERT_EQ(serverRequest({"hal-reply", "SOURCE_MUTE"}), "ok\n");
+    EXPECT_EQ(AudioSystem::getParameters(0, String8("SOURCE_MUTE")), String8("SOURCE_MUTE=1"));
+}
+
+TEST_F(AudioServer, AnyCallCanBeScriptedToFail) {
+    ASSERT_EQ(serverRequest({"fail", "listAudioPorts", "-19"}), "ok\n");
+    unsigned int count = 0, generation = 0;
+    EXPECT_EQ(AudioSystem::listAudioPorts(AUDIO_PORT_ROLE_NONE, AUDIO_PORT_TYPE_NONE, &count, nullptr, &generation), -19);
+    ASSERT_EQ(serverRequest({"fail", "setParameters", "-22"}), "ok\n");
+    EXPECT_EQ(AudioSystem::setParameters(0, String8("a=1")), -22);
+    ASSERT_EQ(serverRequest({"fail", "getParameters", "-22"}), "ok\n");
+    EXPECT_EQ(AudioSystem::getParameters(0, String8("cmd_aed_master_volume_mute")), String8(""));
+    ASSERT_EQ(serverRequest({"fail", "getStreamVolumeIndex", "-38"}), "ok\n");
+    int index = -1;
+    EXPECT_EQ(AudioSystem::getStreamVolumeIndex(AUDIO_STREAM_MUSIC, &index, AUDIO_DEVICE_OUT_DEFAULT), -38);
+    EXPECT_EQ(index, -1);
+
+    ASSERT_EQ(serverRequest({"fail", "listAudioPorts", "0"}), "ok\n");
+    EXPECT_EQ(AudioSystem::listAudioPorts(AUDIO_PORT_ROLE_NONE, AUDIO_PORT_TYPE_NONE, &count, nullptr, &generation), OK);
+    EXPECT_EQ(serverRequest({"fail", "noSuchCall", "-1"}).rfind("usage:", 0), 0u);
+    EXPECT_EQ(serverRequest({"fail", "setParameters", "abc"}).rfind("usage:", 0), 0u);
+}
+
+TEST_F(AudioServer, AnswersVolumesStrategiesAndRouting) {
+    int index = 0;
+    ASSERT_EQ(serverRequest({"volume", "3", "7", "-12.34"}), "ok\n");
+    ASSERT_EQ(AudioSystem::getStreamVolumeIndex(AUDIO_STREAM_MUSIC, &index, AUDIO_DEVICE_OUT_DEFAULT), OK);
+    EXPECT_EQ(index, 7);
+    EXPECT_FLOAT_EQ(AudioSystem::getStreamVolumeDB(AUDIO_STREAM_MUSIC, index, AUDIO_DEVICE_OUT_DEFAULT), -12.34f);
+
+    AudioProductStrategyVector strategies;
+    ASSERT_EQ(AudioSystem::listAudioProductStrategies(strategies), OK);
+    const AudioAttributes* music = nullptr;
+    for (const AudioProductStrategy& strategy : strategies) {
+        for (const AudioAttributes& group : strategy.getAudioAttributes()) {
+            if (music == nullptr && group.getStreamType() == AUDIO_STREAM_MUSIC) music = &group;
+        }
+    }
+    ASSERT_NE(music, nullptr);
+    AudioDeviceTypeAddrVector devices;
+    ASSERT_EQ(AudioSystem::getDevicesForAttributes(*music, &devices), OK);
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].mType, AUDIO_DEVICE_OUT_SPEAKER);
+    // Media follows a Bluetooth output that comes.
+    ASSERT_EQ(serverRequest({"add-port", "sink", "0x80"}).rfind("port ", 0), 0u);
+    ASSERT_EQ(AudioSystem::getDevicesForAttributes(*music, &devices), OK);
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].mType, AUDIO_DEVICE_OUT_BLUETOOTH_A2DP);
+
+    EXPECT_EQ(AudioSystem::getForceUse(AUDIO_POLICY_FORCE_FOR_MEDIA), AUDIO_POLICY_FORCE_NONE);
+    ASSERT_EQ(serverRequest({"force-use", "1", "10"}), "ok\n");
+    EXPECT_EQ(AudioSystem::getForceUse(AUDIO_POLICY_FORCE_FOR_MEDIA), AUDIO_POLICY_FORCE_NO_BT_A2DP);
+    ASSERT_EQ(serverRequest({"connection", "0x40000", "0"}), "ok\n");
+    EXPECT_EQ(AudioSystem::getDeviceConnectionState(AUDIO_DEVICE_OUT_HDMI_ARC, ""), AUDIO_POLICY_DEVICE_STATE_UNAVAILABLE);
+}
+
+// Records where and when each port callback came.
+class PortEvents : public AudioSystem::AudioPortCallback {
+  public:
+    void onAudioPortListUpdate() override { note(&mPortUpdates); }
+    void onAudioPatchListUpdate() override { note(&mPatchUpdates); }
+    void onServiceDied() override { note(&mDeaths); }
+    int portUpdates() const { return mPortUpdates; }
+    int patchUpdates() const { return mPatchUpdates; }
+    int deaths() const { return mDeaths; }
+    std::thread::id lastThread() {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mThread;
+    }
+
+  private:
+    void note(std::atomic<int>* counter) {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mThread = std::this_thread::get_id();
+        }
+        ++*counter;
+    }
+    std::mutex mMutex;
+    std::thread::id mThread;
+    std::atomic<int> mPortUpdates{0}, mPatchUpdates{0}, mDeaths{0};
+};
+
+TEST_F(AudioServer, PortAndPatchChangesReachCallbacksOnAFrameworkThread) {
+    auto events = sp<PortEvents>::make();
+    ASSERT_EQ(AudioSystem::addAudioPortCallback(events), OK);
+    EXPECT_EQ(AudioSystem::addAudioPortCallback(events), INVALID_OPERATION);
+    ASSERT_EQ(serverRequest({"add-port", "sink", "0x4000"}).rfind("port ", 0), 0u);
+    EXPECT_TRUE(waitFor([&] { return events->portUpdates() == 1; }));
+    EXPECT_NE(events->lastThread(), std::this_thread::get_id());
+
+    unsigned int generation = 0;
+    audio_patch patch = tunerToSpeaker(listPorts(&generation));
+    audio_patch_handle_t handle = AUDIO_PATCH_HANDLE_NONE;
+    ASSERT_EQ(AudioSystem::createAudioPatch(&patch, &handle), OK);
+    EXPECT_TRUE(waitFor([&] { return events->patchUpdates() == 1; }));
+    EXPECT_NE(events->lastThread(), std::this_thread::get_id());
+    // A churning list is not a change anyone is told of.
+    ASSERT_EQ(serverRequest({"churn", "3"}), "ok\n");
+    listPorts(&generation);
+    ASSERT_EQ(serverRequest({"add-port", "sink", "0x80"}).rfind("port ", 0), 0u);
+    EXPECT_TRUE(waitFor([&] { return events->portUpdates() == 2; }));
+    EXPECT_EQ(events->portUpdates(), 2);
+    ASSERT_EQ(AudioSystem::removeAudioPortCallback(events), OK);
+}
+
+struct EffectEvents {
+    std::mutex mutex;
+    std::vector<std::pair<int32_t, int32_t>> events;  // event, value
+    std::vector<std::thread::id> threads;
+
+    static void callback(int32_t event, void* user, void* info) {
+        auto* self = static_cast<EffectEvents*>(user);
+        int32_t value = event == AudioEffect::EVENT_ERROR ? *static_cast<status_t*>(info)
+                                                          : (*static_cast<bool*>(info) ? 1 : 0);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->events.emplace_back(event, value);
+        self->threads.push_back(std::this_thread::get_id());
+    }
+    size_t count() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return events.size();
+    }
+};
+
+constexpr const char* kDapType = "34033483-c5e9-4ff6-8b6b-0002a5d5c51b";
+constexpr const char* kDapUuid = "86cafba6-3ff3-485d-b8df-0de96b34b272";
+
+content::AttributionSourceState attribution() {
+    content::AttributionSourceState source;
+    source.uid = 1000;
+    source.pid = getpid();
+    source.packageName = "droidaudio_sys";
+    return source;
+}
+
+TEST_F(AudioServer, EffectsAreInstancesThatKeepWhatIsSet) {
+    EffectEvents events;
+    auto effect = sp<AudioEffect>::make(attribution());
+    EXPECT_EQ(effect->initCheck(), NO_INIT);
+    ASSERT_EQ(effect->set(kDapType, kDapUuid, 0, EffectEvents::callback, &events), OK);
+    EXPECT_EQ(effect->initCheck(), OK);
+    EXPECT_GT(effect->id(), 0);
+    EXPECT_EQ(effect->set(kDapType, kDapUuid), INVALID_OPERATION);
+    EXPECT_FALSE(effect->getEnabled());
+    EXPECT_EQ(effect->setEnabled(true), OK);
+    EXPECT_TRUE(effect->getEnabled());
+    std::string listed = serverRequest({"effects"});
+    EXPECT_NE(listed.find(std::to_string(effect->id()) + " Dap uuid=" + kDapUuid), std::string::npos) << listed;
+    EXPECT_NE(listed.find("enabled=1"), std::string::npos);
+    EXPECT_NE(listed.find("package=droidaudio_sys"), std::string::npos);
+
+    // A parameter set is answered back; the block reaches the server byte for byte.
+    alignas(4) uint8_t block[sizeof(effect_param_t) + 8] = {};
+    auto* param = reinterpret_cast<effect_param_t*>(block);
+    param->psize = 4;
+    param->vsize = 4;
+    int32_t id = 10, value = -7;
+    std::memcpy(param->data, &id, 4);
+    std::memcpy(param->data + 4, &value, 4);
+    ASSERT_EQ(effect->setParameter(param), OK);
+    EXPECT_EQ(param->status, 0);
+    EXPECT_NE(serverRequest({"calls", "setEffectParameter"}).find(tvhost::audio::hexBytes(block, sizeof block)),
+              std::string::npos);
+    std::memset(param->data + 4, 0, 4);
+    ASSERT_EQ(effect->getParameter(param), OK);
+    EXPECT_EQ(param->status, 0);
+    int32_t answered = 0;
+    std::memcpy(&answered, param->data + 4, 4);
+    EXPECT_EQ(answered, -7);
+    // A parameter never set has no answer.
+    id = 11;
+    std::memcpy(param->data, &id, 4);
+    ASSERT_EQ(effect->getParameter(param), OK);
+    EXPECT_NE(param->status, 0);
+    EXPECT_EQ(param->vsize, 0u);
+
+    // The type alone finds the effect; an unknown one is refused.
+    auto byType = sp<AudioEffect>::make(content::AttributionSourceState());
+    EXPECT_EQ(byType->set("5112a99e-b8b9-4c5e-91fd-a804d29c36b2", nullptr), OK);
+    auto unknown = sp<AudioEffect>::make(content::AttributionSourceState());
+    EXPECT_EQ(unknown->set(nullptr, "00000000-0000-0000-0000-000000000001"), NAME_NOT_FOUND);
+    EXPECT_EQ(unknown->initCheck(), NAME_NOT_FOUND);
+    EXPECT_EQ(unknown->set("not a uuid", nullptr), BAD_VALUE);
+}
+
+TEST_F(AudioServer, AnotherCreatorTakesControlOfAnEffect) {
+    EffectEvents events;
+    auto first = sp<AudioEffect>::make(attribution());
+    ASSERT_EQ(first->set(nullptr, kDapUuid, 0, EffectEvents::callback, &events), OK);
+    auto second = sp<AudioEffect>::make(attribution());
+    ASSERT_EQ(second->set(nullptr, kDapUuid, 0), OK);
+    ASSERT_TRUE(waitFor([&] { return events.count() == 1; }));
+    {
+        std::lock_guard<std::mutex> lock(events.mutex);
+        EXPECT_EQ(events.events[0], std::make_pair(int32_t(AudioEffect::EVENT_CONTROL_STATUS_CHANGED), 0));
+        EXPECT_NE(events.threads[0], std::this_thread::get_id());
+    }
+    EXPECT_EQ(first->setEnabled(true), INVALID_OPERATION);
+    EXPECT_EQ(second->setEnabled(true), OK);
+    // Events injected from the shell reach the instance too.
+    ASSERT_EQ(serverRequest({"effect-event", std::to_string(first->id()), "0", "1"}), "ok\n");
+    ASSERT_TRUE(waitFor([&] { return events.count() == 2; }));
+    std::lock_guard<std::mutex> lock(events.mutex);
+    EXPECT_EQ(events.events[1], std::make_pair(int32_t(AudioEffect::EVENT_CONTROL_STATUS_CHANGED), 1));
+}
+
+TEST_F(AudioServer, ASecondTrackSetIsRefusedAndTheFirstTrackRuns) {
+    auto track = sp<AudioTrack>::make();
+    EXPECT_EQ(track->initCheck(), NO_INIT);
+    audio_attributes_t attributes;
+    std::memset(&attributes, 0, sizeof attributes);
+    attributes.content_type = AUDIO_CONTENT_TYPE_MUSIC;
+    attributes.usage = AUDIO_USAGE_MEDIA;
+    auto set = [&] {
+        return track->set(AUDIO_STREAM_MUSIC, 48000, AUDIO_FORMAT_PCM_16_BIT, AUDIO_CHANNEL_OUT_STEREO, 0,
+                          AUDIO_OUTPUT_FLAG_NONE, nullptr, nullptr, 0, nullptr, false, AUDIO_SESSION_ALLOCATE,
+                          AudioTrack::TRANSFER_DEFAULT, nullptr, content::AttributionSourceState(),
+                          &attributes, false, 1.0f);
+    };
+    ASSERT_EQ(set(), OK);
+    EXPECT_EQ(track->initCheck(), OK);
+    EXPECT_EQ(track->setVolume(1.0f, 1.0f), OK);
+    EXPECT_EQ(track->setVolume(1.5f, 1.0f), BAD_VALUE);
+    EXPECT_EQ(track->start(), OK);
+    EXPECT_EQ(set(), INVALID_OPERATION);
+    EXPECT_EQ(track->initCheck(), OK);
+    std::string tracks = serverRequest({"tracks"});
+    EXPECT_NE(tracks.find("stream=3 rate=48000 format=0x1 channels=0x3 volume=1,1 started=1"), std::string::npos)
+            << tracks;
+}
+
+std::mutex gErrorsMutex;
+std::vector<status_t> gErrors;
+void recordError(status_t status) {
+    std::lock_guard<std::mutex> lock(gErrorsMutex);
+    gErrors.push_back(status);
+}
+std::vector<status_t> errors() {
+    std::lock_guard<std::mutex> lock(gErrorsMutex);
+    return gErrors;
+}
+
+TEST_F(AudioServer, DeathReachesEveryCallbackAndANewServerAnswers) {
+    {
+        std::lock_guard<std::mutex> lock(gErrorsMutex);
+        gErrors.clear();
+    }
+    AudioSystem::addErrorCallback(recordError);
+    auto ports = sp<PortEvents>::make();
+    ASSERT_EQ(AudioSystem::addAudioPortCallback(ports), OK);
+    EffectEvents events;
+    auto effect = sp<AudioEffect>::make(attribution());
+    ASSERT_EQ(effect->set(nullptr, kDapUuid, 0, EffectEvents::callback, &events), OK);
+    ASSERT_EQ(AudioSystem::setParameters(0, String8("before=1")), OK);
+
+    ASSERT_EQ(supervisorRequest("down"), "ok: down\n");
+    ASSERT_TRUE(waitFor([&] { return !errors().empty() && ports->deaths() == 1 && events.count() == 1; }));
+    EXPECT_EQ(errors(), std::vector<status_t>{DEAD_OBJECT});
+    {
+        std::lock_guard<std::mutex> lock(events.mutex);
+        EXPECT_EQ(events.events[0], std::make_pair(int32_t(AudioEffect::EVENT_ERROR), int32_t(DEAD_OBJECT)));
+    }
+    // While no server runs nothing answers, and nothing waits.
+    EXPECT_NE(AudioSystem::checkAudioFlinger(), NO_ERROR);
+    EXPECT_EQ(AudioSystem::get_audio_flinger(), nullptr);
+    EXPECT_EQ(AudioSystem::setParameters(0, String8("a=1")), DEAD_OBJECT);
+    EXPECT_EQ(effect->setEnabled(true), DEAD_OBJECT);
+
+    ASSERT_EQ(supervisorRequest("up"), "ok: up\n");
+    ASSERT_TRUE(waitFor([] { return AudioSystem::checkAudioFlinger() == NO_ERROR; }));
+    ASSERT_TRUE(waitFor([] { return errors().size() == 2; }));
+    EXPECT_EQ(errors(), (std::vector<status_t>{DEAD_OBJECT, NO_ERROR}));
+    // The new server has fresh state; the old effect stays dead and got one error only.
+    EXPECT_EQ(AudioSystem::getParameters(0, String8("before")), String8(""));
+    EXPECT_EQ(effect->setEnabled(true), DEAD_OBJECT);
+    EXPECT_EQ(events.count(), 1u);
+    // Finding the new flinger registered the port callback with the new server too.
+    ASSERT_EQ(serverRequest({"add-port", "sink", "0x80"}).rfind("port ", 0), 0u);
+    EXPECT_TRUE(waitFor([&] { return ports->portUpdates() == 1; }));
+    AudioSystem::removeErrorCallback(reinterpret_cast<uintptr_t>(recordError));
+    AudioSystem::removeAudioPortCallback(ports);
+}
+
+TEST_F(AudioServer, AnErrorCallbackAddedAfterARestartSeesTheNextDeath) {
+    {
+        std::lock_guard<std::mutex> lock(gErrorsMutex);
+        gErrors.clear();
+    }
+    // The server goes and comes back while nobody listens; then only the policy is asked.
+    ASSERT_EQ(supervisorRequest("down"), "ok: down\n");
+    ASSERT_TRUE(waitFor([] { return !audio_test::audioServerRegistered(); }));
+    ASSERT_EQ(supervisorRequest("up"), "ok: up\n");
+    ASSERT_TRUE(waitFor([] { return audio_test::audioServerRegistered(); }));
+    unsigned int generation = 0;
+    ASSERT_EQ(listPorts(&generation).size(), 6u);
+    AudioSystem::addErrorCallback(recordError);
+    ASSERT_EQ(supervisorRequest("down"), "ok: down\n");
+    EXPECT_TRUE(waitFor([] { return errors() == std::vector<status_t>{DEAD_OBJECT}; }));
+    ASSERT_EQ(supervisorRequest("up"), "ok: up\n");
+    EXPECT_TRUE(waitFor([] { return AudioSystem::checkAudioFlinger() == NO_ERROR; }));
+    AudioSystem::removeErrorCallback(reinterpret_cast<uintptr_t>(recordError));
+}
+
+TEST_F(AudioServer, AKilledServerComesBackAfterTheRestartDelay) {
+    std::string status = supervisorRequest("status");
+    ASSERT_EQ(status.rfind("up, pid ", 0), 0u) << status;
+    const pid_t before = static_cast<pid_t>(std::stol(status.substr(8)));
+    std::string reply = supervisorRequest("kill");
+    EXPECT_EQ(reply, "ok: killed pid " + std::to_string(before) + ", a new server in 200 ms\n");
+    ASSERT_TRUE(waitFor([&] {
+        std::string now = supervisorRequest("status");
+        return now.rfind("up, pid ", 0) == 0 && now != status;
+    }));
+    ASSERT_TRUE(waitFor([] { return AudioSystem::checkAudioFlinger() == NO_ERROR; }));
+    EXPECT_EQ(serverRequest({"hal-log"}), "");
+}
+
+TEST_F(AudioServer, AudioctlExitCodes) {
+    audio_test::ToolRun run = audio_test::runTool("audioctl", {"ports"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("generation ", 0), 0u);
+    run = audio_test::runTool("audioctl", {});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("usage: audioctl cmd"), std::string::npos);
+    run = audio_test::runTool("audioctl", {"add-port", "middle", "2"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("usage: add-port"), std::string::npos);
+    run = audio_test::runTool("audioctl", {"no-such-request"});
+    EXPECT_EQ(run.status, 2);
+    run = audio_test::runTool("audioctl", {"cmd", "abc"});
+    EXPECT_EQ(run.status, 2);
+    run = audio_test::runTool("audioctl", {"remove-port", "999"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "error: no port 999\n");
+    run = audio_test::runTool("audioctl", {"hal-reply", "HDMIIN Audio Type", "HDMIIN Audio Type=1"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(AudioSystem::getParameters(0, String8("HDMIIN Audio Type")), String8("HDMIIN Audio Type=1"));
+
+    // Held down: the server is not running, its supervisor is.
+    ASSERT_EQ(supervisorRequest("down"), "ok: down\n");
+    ASSERT_TRUE(waitFor([] { return AudioSystem::checkAudioFlinger() != NO_ERROR; }));
+    run = audio_test::runTool("audioctl", {"ports"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("audioserver_sim is not running"), std::string::npos);
+    run = audio_test::runTool("audioctl", {"status"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "down\n");
+    run = audio_test::runTool("audioctl", {"kill"});
+    EXPECT_EQ(run.status, 1);
+    ASSERT_EQ(supervisorRequest("up"), "ok: up\n");
+}
+
+TEST(AudioServerSupervisor, TheServerNeverOutlivesItsSupervisor) {
+    audio_test::Child supervisor;
+    audio_test::startServiceManagers();
+    // Its server does not register while the test runs, so the other tests' server stays the
+    // registered one.
+    supervisor.start("audioserver_sim", {"--restart-ms", "200", "--delay-ms", "60000"});
+    std::string status;
+    ASSERT_TRUE(waitFor([&] {
+        int pid = tvhost::control::newestProcess("audioserver_supervisor");
+        if (pid != supervisor.pid()) return false;
+        status = supervisorRequest("status");
+        return status.rfind("up, pid ", 0) == 0;
+    }));
+    const pid_t child = static_cast<pid_t>(std::stol(status.substr(8)));
+    supervisor.stop(SIGKILL);
+    EXPECT_TRUE(waitFor([&] { return kill(child, 0) != 0; }));
+}
+
+TEST(AudioServerOptions, RefusesBadOptionsAndPortFiles) {
+    audio_test::ToolRun run = audio_test::runTool("audioserver_sim", {"--restart-ms"});
+    EXPECT_EQ(run.status, 2);
+    tvhost::testing::writeRootFile("/ports.txt", "sink 0x2 Speaker\nmiddle 0x4\n");
+    run = audio_test::runTool("audioserver_sim", {"--ports", tvhost::mapPath("/ports.txt")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("ports.txt:2"), std::string::npos) << run.err;
+}
+
+}  // namespace
