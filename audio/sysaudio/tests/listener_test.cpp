@@ -2,7 +2,6 @@
 // each time, a port change without a route is only logged, the route follows the platform's music
 // output unless patches between its devices exist (found across patches), and a route made after
 // the start takes the music output.
-#include <cstdio>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -19,24 +18,7 @@ namespace {
 
 using audio_test::addPort;
 using audio_test::serverRequest;
-using sysaudio_test::CmdRun;
-using sysaudio_test::patchLine;
-using sysaudio_test::portId;
-using sysaudio_test::routeState;
-using sysaudio_test::runCmd;
-using Lines = std::vector<std::string>;
-
-constexpr audio_devices_t kTuner = AUDIO_DEVICE_IN_TV_TUNER;
-constexpr audio_devices_t kHdmiIn = AUDIO_DEVICE_IN_HDMI;
-constexpr audio_devices_t kSpeaker = AUDIO_DEVICE_OUT_SPEAKER;
-constexpr audio_devices_t kArc = AUDIO_DEVICE_OUT_HDMI_ARC;
-constexpr audio_devices_t kBluetooth = AUDIO_DEVICE_OUT_BLUETOOTH_A2DP;
-
-std::string hex(uint32_t value) {
-    char text[16];
-    snprintf(text, sizeof text, "%#x", value);
-    return text;
-}
+using namespace sysaudio_test;
 
 // A patch made by someone else than the service.
 audio_patch_handle_t makePatch(audio_devices_t source, audio_devices_t sink) {
@@ -56,7 +38,7 @@ audio_patch_handle_t makePatch(audio_devices_t source, audio_devices_t sink) {
     return handle;
 }
 
-class PortListener : public sysaudio_test::ServerTest {
+class PortListener : public ServerTest {
   protected:
     void start() { ASSERT_EQ(runCmd({0x1107}).ret, 0); }
     size_t runs() { return log.find("end ---->", "SysAudioBridge").size(); }
@@ -70,17 +52,6 @@ class PortListener : public sysaudio_test::ServerTest {
         tvhost::audio::waitForCallbacks();
         EXPECT_EQ(runs(), before + expectedRuns) << request[0];
         return reply;
-    }
-    audio_patch_handle_t routed(std::vector<uint32_t> args) {
-        args.insert(args.begin(), 0x1003);
-        CmdRun run = runCmd(args);
-        EXPECT_EQ(run.ret, 0);
-        EXPECT_EQ(run.out.size(), 1u);
-        return run.out.empty() ? 0 : static_cast<audio_patch_handle_t>(run.out[0]);
-    }
-    Lines halSince(size_t mark) {
-        Lines lines = halLog();
-        return mark <= lines.size() ? Lines(lines.begin() + mark, lines.end()) : Lines{};
     }
 };
 
@@ -125,7 +96,7 @@ TEST_F(PortListener, ANewBluetoothSinkTakesTheRouteAndItsRemovalBringsItBack) {
     routed({kTuner, kSpeaker, 1});
     size_t mark = halLog().size();
     const std::string id = change({"add-port", "sink", hex(kBluetooth)});
-    sysaudio_test::RouteState state = routeState();
+    RouteState state = routeState();
     EXPECT_EQ(patches(), Lines{patchLine(state.handle, kTuner, kBluetooth)});
     EXPECT_EQ(state.out, kBluetooth);
     // No speaker or ARC switch for a Bluetooth output.

@@ -2,7 +2,6 @@
 // keys and decoder restart around it, the speaker gain of a new route, the speaker, Bluetooth and
 // USB gains and the mute, the release, and the HDMI ARC connection change.
 #include <climits>
-#include <cstdio>
 #include <iterator>
 
 #include <gtest/gtest.h>
@@ -17,25 +16,7 @@ namespace {
 
 using audio_test::addPort;
 using audio_test::serverRequest;
-using sysaudio_test::CmdRun;
-using sysaudio_test::patchLine;
-using sysaudio_test::portId;
-using sysaudio_test::routeState;
-using sysaudio_test::runCmd;
-using Lines = std::vector<std::string>;
-
-constexpr audio_devices_t kTuner = AUDIO_DEVICE_IN_TV_TUNER;
-constexpr audio_devices_t kHdmiIn = AUDIO_DEVICE_IN_HDMI;
-constexpr audio_devices_t kSpeaker = AUDIO_DEVICE_OUT_SPEAKER;
-constexpr audio_devices_t kArc = AUDIO_DEVICE_OUT_HDMI_ARC;
-constexpr audio_devices_t kBluetooth = AUDIO_DEVICE_OUT_BLUETOOTH_A2DP;
-constexpr audio_devices_t kUsb = AUDIO_DEVICE_OUT_USB_DEVICE;
-
-std::string hex(uint32_t value) {
-    char text[16];
-    snprintf(text, sizeof text, "%#x", value);
-    return text;
-}
+using namespace sysaudio_test;
 
 // "PORT_ID 0x8 0x1 GAIN": a gain as the service applies it.
 std::string gainLine(audio_port_handle_t port, int32_t gain) {
@@ -51,24 +32,12 @@ audio_patch onlyPatch() {
     return patch;
 }
 
-class RouteCommands : public sysaudio_test::ServerTest {
+class RouteCommands : public ServerTest {
   protected:
     // 0x1003 with these arguments.
     CmdRun route(std::vector<uint32_t> args) {
         args.insert(args.begin(), 0x1003);
         return runCmd(args);
-    }
-    // The route must work and answer its handle.
-    audio_patch_handle_t routed(std::vector<uint32_t> args) {
-        CmdRun run = route(args);
-        EXPECT_EQ(run.ret, 0) << hex(args[0]) << " -> " << hex(args[1]);
-        EXPECT_EQ(run.out.size(), 1u);
-        return run.out.empty() ? 0 : static_cast<audio_patch_handle_t>(run.out[0]);
-    }
-    // HAL texts written after `mark` lines.
-    Lines halSince(size_t mark) {
-        Lines lines = halLog();
-        return mark <= lines.size() ? Lines(lines.begin() + mark, lines.end()) : Lines{};
     }
 };
 
@@ -123,7 +92,7 @@ TEST_F(RouteCommands, OtherDeviceValuesAreRefusedAndLeaveNoRoute) {
         // The old route was released before the devices were looked at.
         EXPECT_TRUE(log.contains("release last audio patch success")) << c.line;
         EXPECT_EQ(patches(), Lines{}) << c.line;
-        const sysaudio_test::RouteState state = routeState();
+        const RouteState state = routeState();
         EXPECT_EQ(state.handle, 0) << c.line;
         EXPECT_EQ(state.out, kArc) << c.line;
     }
@@ -188,7 +157,7 @@ TEST_F(RouteCommands, TheKeysAroundARouteAndTheDecoderRestart) {
         const audio_patch_handle_t handle = routed({c.in, c.out, c.dtv});
         EXPECT_EQ(halSince(mark), c.written) << c.name;
         EXPECT_EQ(patches(), Lines{patchLine(handle, c.in, c.out)}) << c.name;
-        const sysaudio_test::RouteState state = routeState();
+        const RouteState state = routeState();
         EXPECT_EQ(state.handle, handle) << c.name;
         EXPECT_EQ(state.in, c.in) << c.name;
         EXPECT_EQ(state.out, c.out) << c.name;
@@ -319,7 +288,7 @@ TEST_F(RouteCommands, TheReleaseTakesTheStoredHandle) {
     EXPECT_EQ(runCmd({0x1004, 999}).ret, 0);
     EXPECT_TRUE(log.contains("last real handle = " + std::to_string(handle) + ", want to release handle = 999"));
     EXPECT_EQ(patches(), Lines{});
-    const sysaudio_test::RouteState state = routeState();
+    const RouteState state = routeState();
     EXPECT_EQ(state.handle, 0);
     EXPECT_EQ(state.in, 0u);
     EXPECT_FALSE(state.dtv);
@@ -350,7 +319,7 @@ TEST_F(RouteCommands, AFailedKeyWriteFailsTheRouteButThePatchStays) {
     CmdRun run = route({kTuner, kSpeaker, 0});
     EXPECT_EQ(run.ret, -1);
     EXPECT_TRUE(run.out.empty());
-    const sysaudio_test::RouteState state = routeState();
+    const RouteState state = routeState();
     EXPECT_EQ(state.out, kArc);
     EXPECT_EQ(patches(), Lines{patchLine(state.handle, kTuner, kSpeaker)});
 }
@@ -379,7 +348,7 @@ TEST_F(RouteCommands, TheArcConnectionChange) {
     mark = halLog().size();
     EXPECT_EQ(runCmd({0x1018, 1}).ret, 0);
     EXPECT_EQ(halSince(mark), (Lines{"speaker_mute=1", "HDMI ARC Switch=1", "hal_param_tuner_in=dtv", "tuner_in=dtv"}));
-    sysaudio_test::RouteState state = routeState();
+    RouteState state = routeState();
     EXPECT_EQ(patches(), Lines{patchLine(state.handle, kTuner, kArc)});
     EXPECT_EQ(state.out, kArc);
 

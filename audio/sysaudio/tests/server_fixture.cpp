@@ -19,6 +19,12 @@ audio_test::Child* gServer = nullptr;
 
 }  // namespace
 
+std::string hex(uint32_t value) {
+    char text[16];
+    snprintf(text, sizeof text, "%#x", value);
+    return text;
+}
+
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -58,6 +64,20 @@ std::vector<std::string> ServerTest::patches() {
 
 std::vector<std::string> ServerTest::configs() {
     return splitLines(audio_test::serverRequest({"configs"}));
+}
+
+std::vector<std::string> ServerTest::halSince(size_t mark) {
+    const std::vector<std::string> lines = halLog();
+    return mark <= lines.size() ? std::vector<std::string>(lines.begin() + mark, lines.end())
+                                : std::vector<std::string>{};
+}
+
+audio_patch_handle_t ServerTest::routed(std::vector<uint32_t> args) {
+    args.insert(args.begin(), 0x1003);
+    CmdRun run = runCmd(args);
+    EXPECT_EQ(run.ret, 0) << hex(args[1]) << " -> " << hex(args[2]);
+    EXPECT_EQ(run.out.size(), 1u);
+    return run.out.empty() ? 0 : static_cast<audio_patch_handle_t>(run.out[0]);
 }
 
 audio_port_handle_t portId(audio_port_role_t role, audio_devices_t type) {

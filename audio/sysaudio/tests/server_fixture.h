@@ -11,7 +11,21 @@
 #include <log/log_capture.h>
 #include <system/audio.h>
 
+#include "sysaudio_test_support.h"
+
 namespace sysaudio_test {
+
+using Lines = std::vector<std::string>;
+
+constexpr audio_devices_t kTuner = AUDIO_DEVICE_IN_TV_TUNER;
+constexpr audio_devices_t kHdmiIn = AUDIO_DEVICE_IN_HDMI;
+constexpr audio_devices_t kSpeaker = AUDIO_DEVICE_OUT_SPEAKER;
+constexpr audio_devices_t kArc = AUDIO_DEVICE_OUT_HDMI_ARC;
+constexpr audio_devices_t kBluetooth = AUDIO_DEVICE_OUT_BLUETOOTH_A2DP;
+constexpr audio_devices_t kUsb = AUDIO_DEVICE_OUT_USB_DEVICE;
+
+// "%#x" of a value.
+std::string hex(uint32_t value);
 
 class ServerTest : public ::testing::Test {
   protected:
@@ -25,6 +39,10 @@ class ServerTest : public ::testing::Test {
     std::vector<std::string> patches();
     // The applied port configurations, oldest first: "PORT_ID CONFIG_MASK GAIN_MODE GAIN" lines.
     std::vector<std::string> configs();
+    // HAL texts written after the first `mark` lines of the HAL log.
+    std::vector<std::string> halSince(size_t mark);
+    // 0x1003 with these arguments, which must work; the handle it answered.
+    audio_patch_handle_t routed(std::vector<uint32_t> args);
 
     tvhost::log::Capture log;
 };
