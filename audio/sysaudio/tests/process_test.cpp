@@ -3,6 +3,7 @@
 // watched, and SIGUSR1 and SIGUSR2 are answered.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -121,13 +122,16 @@ TEST_F(SysAudioProcess, AnAddedSinkTakesARunningRouteAndItsRemovalBringsItBack) 
     EXPECT_TRUE(waitForPatch("0x80004000 0x80", &line)) << line;
     EXPECT_EQ(runTool("audioctl", {"remove-port", added.out.substr(0, added.out.size() - 1)}).status, 0);
     EXPECT_TRUE(waitForPatch("0x80004000 0x2", &line)) << line;
-    // The way back wrote the speaker's switches, then restarted the decoder.
+    // The way back writes the speaker's switches after the patch, then restarts the decoder.
+    const std::vector<std::string> back = {"hal_param_tuner_in=dtv", "speaker_mute=0", "HDMI ARC Switch=0",
+                                           "tuner_in=dtv"};
     std::vector<std::string> hal;
-    std::istringstream lines(runTool("audioctl", {"hal-log"}).out);
-    for (std::string text; std::getline(lines, text);) hal.push_back(text);
-    ASSERT_GE(hal.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(hal.end() - 4, hal.end()),
-              (std::vector<std::string>{"hal_param_tuner_in=dtv", "speaker_mute=0", "HDMI ARC Switch=0", "tuner_in=dtv"}));
+    EXPECT_TRUE(tvhost::testing::waitFor([&] {
+        hal.clear();
+        std::istringstream lines(runTool("audioctl", {"hal-log"}).out);
+        for (std::string text; std::getline(lines, text);) hal.push_back(text);
+        return hal.size() >= back.size() && std::equal(back.begin(), back.end(), hal.end() - back.size());
+    })) << hal.size();
 }
 
 TEST_F(SysAudioProcess, AKilledAudioServerIsWatchedUntilItIsBack) {
