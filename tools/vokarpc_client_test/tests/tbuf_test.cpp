@@ -35,8 +35,14 @@ TEST_F(Loopback, TbufFileOutputsEqualTheInput) {
         EXPECT_TRUE(read("out1") == input) << bytes << " bytes, out1 has " << read("out1").size();
         EXPECT_TRUE(contains(run.out, "Exit read thread:ReaderA\n") && contains(run.out, "Exit read thread:ReaderB\n"));
         EXPECT_TRUE(tooltest::matches(run.out, "\ntbuf unit test use:[0-9]+ ms\n$")) << run.out;
+        // Each writer wrote only what it had: one call per chunk, none of them empty.
+        const std::string calls = std::to_string((bytes + kChunk - 1) / kChunk);
+        EXPECT_EQ(2u, journalLines({"QVL_FLATBUF_Destroy name=IOBUF_ARM2DSP", "calls=" + calls + " bytes=" +
+                                                                              std::to_string(bytes)})
+                          .size())
+            << bytes;
+        useScript("");
     }
-    EXPECT_EQ(1u, journalLines({"hifi=1 id=86", "total=1228923 looped=1228923"}).size());
 }
 
 TEST_F(Loopback, TbufFileFailurePathsReleaseOnlyWhatExists) {
