@@ -12,7 +12,7 @@ using tooltest::put16;
 using tooltest::put32;
 using tooltest::tool;
 
-struct WavSpec {
+struct WavLayout {
     uint32_t channels = 2;
     uint32_t rate = 48000;
     uint32_t bits = 16;
@@ -28,7 +28,7 @@ std::string chunk(const std::string& id, const std::string& body) {
     return out;
 }
 
-std::string wavFile(const WavSpec& w, const std::string& data) {
+std::string wavFile(const WavLayout& w, const std::string& data) {
     std::string fmt = put16(1) + put16(w.channels) + put32(w.rate) + put32(w.rate * w.blockAlign) + put16(w.blockAlign) +
                       put16(w.bits);
     fmt += std::string(w.fmtBytes - 16, '\x7f');
@@ -46,7 +46,7 @@ TEST_F(Playback, WavTableOfFormatsAndChunkLayouts) {
     const std::string id3 = chunk("id3 ", std::string(33, 'i'));
     struct Case {
         const char* what;
-        WavSpec spec;
+        WavLayout layout;
         int status;
         std::string code;      // format code opened, "" when nothing is opened
         const char* line;      // printed by the flow
@@ -65,7 +65,7 @@ TEST_F(Playback, WavTableOfFormatsAndChunkLayouts) {
     const std::string data = tooltest::patterned(3 * 4096 + 24, 5);
     for (const Case& c : cases) {
         useScript("");
-        write("in.wav", wavFile(c.spec, data));
+        write("in.wav", wavFile(c.layout, data));
         dsptest::Run run = tool({"--playwav", path("in.wav"), "2"});
         EXPECT_EQ(c.status, run.status) << c.what << "\n" << run.out;
         EXPECT_TRUE(contains(run.out, c.line)) << c.what << "\n" << run.out;
@@ -78,7 +78,7 @@ TEST_F(Playback, WavTableOfFormatsAndChunkLayouts) {
         EXPECT_EQ(c.code, journalValue(opens[0], "format")) << c.what;
         EXPECT_EQ("1024", journalValue(opens[0], "period")) << c.what;
         // Exactly the data chunk is played: not what follows it, and a trailing partial frame is not one.
-        const size_t frame = c.spec.blockAlign;
+        const size_t frame = c.layout.blockAlign;
         EXPECT_TRUE(played(2) == data.substr(0, data.size() / frame * frame)) << c.what << ": " << played(2).size();
     }
 }
@@ -98,10 +98,10 @@ TEST_F(Playback, WavThatCannotBeRead) {
 }
 
 TEST_F(Playback, TinyplayStopsAtTheDataChunkAndReadsItsOptions) {
-    WavSpec spec;
-    spec.after = chunk("LIST", std::string(100, 'L'));
+    WavLayout layout;
+    layout.after = chunk("LIST", std::string(100, 'L'));
     const std::string data = tooltest::patterned(10000, 9);
-    write("in.wav", wavFile(spec, data));
+    write("in.wav", wavFile(layout, data));
     dsptest::Run run = tool({"--tinyplay", path("in.wav"), "-d", "3", "-p", "256", "-n", "2", "-D", "1"});
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_TRUE(contains(run.out, "argv[0]:--tinyplay\n"));
