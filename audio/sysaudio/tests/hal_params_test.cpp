@@ -20,19 +20,8 @@ namespace {
 
 using audio_test::serverRequest;
 using sysaudio_test::runCmd;
+using sysaudio_test::splitLines;
 using tvhost::testing::waitFor;
-
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
 
 class HalCommands : public ::testing::Test {
   protected:

@@ -1,10 +1,18 @@
 // The service's state as at process start, for tests that need a first command again.
 #include "sysaudio_test_support.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
 #include <media/AudioSystem.h>
 
 #include "SysAudioBridge.h"
+#include "audio_effect.h"
+#include "audio_effect_params.h"
 #include "audio_fade.h"
+#include "audio_fade_clock.h"
 #include "audio_hal_params.h"
 #include "audio_routing.h"
 
@@ -12,6 +20,10 @@ namespace sysaudio_test {
 
 void resetSysAudio() {
     android::AudioSystem::removeErrorCallback(reinterpret_cast<uintptr_t>(audioSystemErrorCallback));
+    if (gAedMasterVolumeFade.worker.joinable()) stopAedMasterVolumeFadeWorker(__FUNCTION__);
+    setAedFadeClock(nullptr);
+    resetAudioEffects();
+    gAudioTrack.clear();
     std::lock_guard<std::mutex> lock(gAudioCmdLock);
     AudioCmdDataMap.clear();
     gIsDroidAudioInit = false;
@@ -31,6 +43,7 @@ void resetSysAudio() {
     gTsPlayerStarted = false;
     gTsPlayerFmt = 0;
     gTsPlayerHasDtvVideo = 0;
+    resetAudioEffectParams();
     std::lock_guard<std::mutex> fadeLock(gAedMasterVolumeFade.lock);
     gAedMasterVolumeFade.exit_thread = false;
     gAedMasterVolumeFade.is_system_mute = false;
@@ -40,12 +53,39 @@ void resetSysAudio() {
     gAedMasterVolumeFade.default_timeout_ms = 0;
     gAedMasterVolumeFade.current_timeout_ms = 0;
     gAedMasterVolumeFade.wait_stable_time_ms = 0;
+    gAedMasterVolumeFade.start_pending = false;
 }
 
 CmdRun runCmd(std::vector<uint32_t> in, std::vector<std::string> inStr) {
     CmdRun run{0, {}, {}};
     run.ret = dispatchCmd(in, inStr, run.out, run.outStr);
     return run;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+void runBounded(const char* what, const std::function<void()>& work, std::chrono::milliseconds bound) {
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread runner([&work, &done] {
+        work();
+        done.set_value();
+    });
+    if (finished.wait_for(bound) != std::future_status::ready) {
+        fprintf(stderr, "%s did not end within %lld ms\n", what, static_cast<long long>(bound.count()));
+        std::abort();
+    }
+    runner.join();
 }
 
 }  // namespace sysaudio_test
