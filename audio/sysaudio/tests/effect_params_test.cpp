@@ -38,12 +38,18 @@ class EffectParams : public sysaudio_test::EffectServerTest {
         std::vector<EffectRecord> found = sets(type);
         return found.empty() ? EffectRecord{} : found.back();
     }
-    // The command fails with one error line holding `logged` (of either tag) and sends nothing.
+    // The command fails with one error line ending in `logged` (of either tag) and sends nothing.
     void expectRefused(std::vector<uint32_t> in, const std::string& logged, std::vector<std::string> inStr = {}) {
         const size_t records = effectRecords().size();
         log.clear();
         EXPECT_EQ(runCmd(in, inStr).ret, -1) << logged;
-        auto lines = log.find(logged);
+        std::vector<tvhost::log::Line> lines;
+        for (const tvhost::log::Line& line : log.lines()) {
+            if (line.text.size() >= logged.size() &&
+                line.text.compare(line.text.size() - logged.size(), logged.size(), logged) == 0) {
+                lines.push_back(line);
+            }
+        }
         ASSERT_EQ(lines.size(), 1u) << logged;
         EXPECT_EQ(lines[0].priority, ANDROID_LOG_ERROR) << logged;
         EXPECT_EQ(effectRecords().size(), records) << logged;
@@ -218,7 +224,8 @@ TEST_F(EffectParams, DapListsHaveTheirShapesAndStayInsideTheirArea) {
         in.resize(in.size() + limit.values, 7);
         expectRefused(in, "illegal parameter");
     }
-    // Counts whose doubled size wraps in 32 bits to the list's size.
+    // Counts whose doubled size wraps in 32 bits to the list's size: refused for the size, before
+    // the band count is looked at.
     expectRefused({0x3702, 9, 1, 0x80000000}, "illegal parameter");
     expectRefused({0x3702, 10, 1, 0, 0x80000000}, "illegal parameter");
     expectRefused({0x3702, 9, 1, 2, 11, 12, 13}, "illegal parameter");

@@ -1,7 +1,6 @@
 // Starts the fade worker, waits until it waits for a start and returns from main with it still
-// there: the process must end with status 0 (a joinable thread left at exit would abort it).
-#include <cstdio>
-
+// there: the process must end with status 0 (a joinable thread left at exit would abort it);
+// 2 when the worker did not come to wait.
 #include "audio_fade.h"
 #include "audio_fade_clock.h"
 #include "manual_fade_clock.h"
@@ -16,7 +15,5 @@ int main() {
         gAedMasterVolumeFade.current_timeout_ms = 100;
     }
     if (!startAedMasterVolumeFadeWorker() || !clock->awaitWaiting(1)) return 2;
-    printf("worker waiting\n");
-    fflush(stdout);
     return 0;
 }

@@ -2,6 +2,8 @@
 // init defaults, when the unmute comes, raised timeouts, the system mute, uninit, an init over a
 // worker the first 0x1001 left running, and the settle wait of the effect commands. Then, on the
 // steady clock, loops that race starts and stops against the worker's waits.
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -350,9 +352,14 @@ TEST_F(Fade, TheSettleWaitSleepsOncePerFadeInEachOfItsCommands) {
 }
 
 TEST_F(Fade, AWorkerStillWaitingDoesNotAbortTheExit) {
-    audio_test::ToolRun run = audio_test::runTool("sysaudio_fade_exit_probe", {});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("worker waiting"), std::string::npos) << run.out;
+    // The probe returns from main with its worker waiting for a start.
+    const pid_t probe = tvhost::testing::spawn("sysaudio_fade_exit_probe");
+    ASSERT_GT(probe, 0);
+    int status = -1;
+    const bool ended = waitFor([&] { return waitpid(probe, &status, WNOHANG) == probe; });
+    if (!ended) status = tvhost::testing::killAndWait(probe, SIGKILL);
+    EXPECT_TRUE(ended) << "the probe did not exit";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << std::hex << status;
 }
 
 // On the steady clock, the worker's waits raced by commands.
