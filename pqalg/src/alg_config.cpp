@@ -3,6 +3,7 @@
 #define LOG_TAG "zeppqalg"
 
 #include "alg_config.h"
+#include "alg_state.h"
 
 #include <log/log.h>
 #include <zutils/sys_cfg.h>
@@ -21,8 +22,12 @@
 #define LIST_CHUNK 256
 #define CONFIG_ABSENT_INT (-1)
 
-alg_config_ini g_config_ini;
-int32_t g_pic_curve_ini[ALG_CONFIG_PIC_CURVE_VALUES];
+#define CONFIG_STATE(X)                    \
+    X(, alg_config_ini, g_config_ini, {})  \
+    X(, alg_pic_curve_ini, g_pic_curve_ini, {})
+CONFIG_STATE(ALG_STATE_DEFINE)
+
+void alg_state_reset_config(void) { CONFIG_STATE(ALG_STATE_RESET) }
 
 static bool config_file_exists(const char *path) {
     return path != NULL && zos_file_access(path, F_OK) == 0;
@@ -281,7 +286,7 @@ int32_t alg_config_init_hot(void) {
 }
 
 void alg_config_get_piccurve_data(int32_t *out) {
-    if (out != NULL) memcpy(out, g_pic_curve_ini, sizeof(g_pic_curve_ini));
+    if (out != NULL) memcpy(out, g_pic_curve_ini.data(), sizeof(g_pic_curve_ini));
 }
 
 const char *alg_config_get_small_pq_path(void) { return g_config_ini.small_pq_path; }

@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include <array>
+
 #include "alg_shared.h"
 
 #define ALG_CONFIG_MAX_HARDWARE_SUPPORT 256
@@ -37,10 +39,13 @@ struct alg_config_ini {
     bool kestrin_qx5b;
 };
 
+// The five MIX_ON points, then the five MIX_OFF points.
+typedef std::array<int32_t, ALG_CONFIG_PIC_CURVE_VALUES> alg_pic_curve_ini;
+
 extern "C" {
 
 extern alg_config_ini g_config_ini;
-extern int32_t g_pic_curve_ini[ALG_CONFIG_PIC_CURVE_VALUES];
+extern alg_pic_curve_ini g_pic_curve_ini;
 
 const char *get_config_str_data(const char *path, const char *first_name, const char *second_name,
                                 const char *key);

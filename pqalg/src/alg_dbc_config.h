@@ -122,6 +122,7 @@
 
 #define ALG_CONFIG_FIELD(field, type, key, fallback) alg_shared<type> field{static_cast<type>(fallback)};
 #define ALG_CONFIG_EXTERN(field, type, key, fallback) extern alg_shared<type> field;
+#define ALG_CONFIG_RESET(field, type, key, fallback) field = static_cast<type>(fallback);
 
 struct alg_dbc_constant {
     ALG_DBC_CONSTANT_FIELDS(ALG_CONFIG_FIELD)
@@ -172,7 +173,7 @@ enum alg_pic_curve_item {
     PIC_ITEM_BACKLIGHT, PIC_CURVE_ITEMS
 };
 
-typedef alg_shared<uint8_t> alg_curve5[ALG_CURVE_POINTS];
+typedef std::array<std::array<alg_curve5, PIC_CURVE_ITEMS>, PIC_CURVE_SLOTS> alg_pic_curve_table;
 
 extern "C" {
 
@@ -189,7 +190,7 @@ extern alg_new_apl_curve new_apl_curve;
 extern alg_bl_wb_conf bl_wb_conf;
 extern alg_ls_arg st_ls_arg;
 extern alg_ls_rgb_arg st_ls_rgb_arg;
-extern alg_curve5 pic_curve[PIC_CURVE_SLOTS][PIC_CURVE_ITEMS];
+extern alg_pic_curve_table pic_curve;
 extern alg_shared<bool> b_dolby_backlight_support;
 
 void alg_dbc_input_param_init(void);

@@ -10,10 +10,14 @@
 #include "alg_dbc_config.h"
 #include "alg_dbc_input.h"
 #include "alg_dbc_runtime.h"
+#include "alg_state.h"
 
 #define PQ_FEATURE_DOLBY_BACKLIGHT 14
 
-alg_shared<bool> b_dolby_backlight_support;
+#define DBC_INIT_STATE(X) X(, alg_shared<bool>, b_dolby_backlight_support, false)
+DBC_INIT_STATE(ALG_STATE_DEFINE)
+
+void alg_state_reset_dbc_init(void) { DBC_INIT_STATE(ALG_STATE_RESET) }
 
 void alg_dbc_input_param_init(void) {
     alg_dbc_input_param &p = g_dbc_input_param;

@@ -19,32 +19,36 @@
 #include "alg_hdr_param.h"
 #include "alg_light_sensor.h"
 #include "alg_osd_contrast.h"
+#include "alg_state.h"
 
 #define UI_BACKLIGHT_MAX 100
 #define DOLBY_BACKLIGHT_HOLD 255
 #define PQ_GET_LIGHT_SENSOR_SUPPORT 0
 #define PQ_GET_RGB_SENSOR_SUPPORT 1
 
-alg_dbc_input_param g_dbc_input_param;
-alg_dbc_ui_value dbc_ui_value;
-alg_dbc_ctrl_flag gt_ctrl_flag;
-alg_dbc_special_curve dbc_special_curve;
+#define DBC_INPUT_STATE(X)                                   \
+    X(, alg_dbc_input_param, g_dbc_input_param, {})          \
+    X(, alg_dbc_ui_value, dbc_ui_value, {})                  \
+    X(, alg_dbc_ctrl_flag, gt_ctrl_flag, {})                 \
+    X(, alg_dbc_special_curve, dbc_special_curve, {})        \
+    X(, alg_shared<bool>, g_bl_ui_changed, false)            \
+    X(, alg_shared<bool>, g_contrast_ui_changed, false)      \
+    X(, alg_shared<bool>, g_color_temp_reset_request, false) \
+    X(, alg_shared<int32_t>, CT_Delta, 0)                    \
+    X(, alg_shared<bool>, g_yq5730_data_pending, false)      \
+    X(, alg_shared<uint8_t>, uilPrePicMode, 0)               \
+    X(, alg_shared<bool>, bGreenEnergySaving, false)         \
+    X(, alg_shared<uint8_t>, g_GreenEnergySavingBK, 0)       \
+    X(, alg_shared<int32_t>, suspend_flag_for_dbc, 3)        \
+    X(, alg_shared<bool>, g_dynamic_range_changed, false)    \
+    X(, alg_shared<bool>, b_light_sensor_support, false)     \
+    X(, alg_shared<bool>, b_rgb_sensor_support, false)       \
+    X(, alg_shared<uint32_t>, g_dbc_mgr_sleep_time, 20)      \
+    X(, alg_shared<uint8_t>, g_dolby_exit_pending, 0)        \
+    X(, alg_shared<uint8_t>, g_dolby_refresh_pending, 0)
+DBC_INPUT_STATE(ALG_STATE_DEFINE)
 
-alg_shared<bool> g_bl_ui_changed;
-alg_shared<bool> g_contrast_ui_changed;
-alg_shared<bool> g_color_temp_reset_request;
-alg_shared<int32_t> CT_Delta;
-alg_shared<bool> g_yq5730_data_pending;
-alg_shared<uint8_t> uilPrePicMode;
-alg_shared<bool> bGreenEnergySaving;
-alg_shared<uint8_t> g_GreenEnergySavingBK;
-alg_shared<int32_t> suspend_flag_for_dbc;
-alg_shared<bool> g_dynamic_range_changed;
-alg_shared<bool> b_light_sensor_support;
-alg_shared<bool> b_rgb_sensor_support;
-alg_shared<uint32_t> g_dbc_mgr_sleep_time(20);
-alg_shared<uint8_t> g_dolby_exit_pending;
-alg_shared<uint8_t> g_dolby_refresh_pending;
+void alg_state_reset_dbc_input(void) { DBC_INPUT_STATE(ALG_STATE_RESET) }
 
 void alg_set_dbc_level(uint32_t value) {
     g_dbc_input_param.dbc_level = value;
@@ -246,9 +250,9 @@ int32_t alg_dbc_update_backlight(uint8_t value) {
     if (alg_dbc_is_dolby_backlight_hold()) {
         ALOGI("Enter [%s %d] update dolby backlight\n", "alg_dbc_update_backlight", __LINE__);
         // The duty writes must not interleave with a DBC or HDR step (lock order: ls mutex first).
-        bool taken = alg_dbc_semaphore_wait();
+        bool held = alg_dbc_semaphore_wait();
         alg_dimming_apply_both(DOLBY_BACKLIGHT_HOLD);
-        if (taken) alg_dbc_semaphore_post();
+        if (held) alg_dbc_semaphore_post();
         dbc_ui_value.ui_backlight = DOLBY_BACKLIGHT_HOLD;
     } else {
         dbc_ui_value.ui_backlight = value;
@@ -300,7 +304,7 @@ int32_t alg_dbc_update_mix_dimmming(uint8_t value) {
         ALOGI("<MIX_DIMMING> Switch on/off, update backlight. \n");
         if (mab_mix_adjust_en == 1) {
             // Switches the curve and steps the duty as a DBC or HDR step would: under the semaphore.
-            bool taken = alg_dbc_semaphore_wait();
+            bool held = alg_dbc_semaphore_wait();
             if (!on && ui1_bl_common_reg[4] == 255) {
                 curve_assign(ui1_pdim_curve, ui1_bl_mix_off_reg);
             } else {
@@ -311,7 +315,7 @@ int32_t alg_dbc_update_mix_dimmming(uint8_t value) {
                 alg_dbc_update_mix_dimming_target(dbc_runtime.ui1_backlight_pre);
                 alg_dbc_mix_adjust_backlight(&dbc_runtime);
             }
-            if (taken) alg_dbc_semaphore_post();
+            if (held) alg_dbc_semaphore_post();
         }
     }
     dbc_ui_value.b_mix_dimming_pre = on;

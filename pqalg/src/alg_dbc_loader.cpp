@@ -11,6 +11,7 @@
 #include "alg_dbc_config.h"
 #include "alg_dbc_input.h"
 #include "alg_dbc_runtime.h"
+#include "alg_state.h"
 
 #define SLEEP_TIME_MIN 6
 #define SLEEP_TIME_MAX 30
@@ -20,20 +21,27 @@
 #define LS_PARA_COUNT_V4 15
 #define LS_LIGHT_MAX_FIXED 100
 
-alg_dbc_constant dbc_constant;
-alg_shared<int32_t> localDimmingFlag;
+#define DBC_LOADER_STATE(X)                                            \
+    X(, alg_dbc_constant, dbc_constant, {})                            \
+    X(, alg_shared<int32_t>, localDimmingFlag, 0)                      \
+    X(, alg_shared<int32_t>, e_dbc_work_mode, 0)                       \
+    X(, alg_dbc_curve, dbc_curve, {})                                  \
+    X(, alg_curve5, ui1_bl_common_reg, {10, 64, 128, 192, 255})        \
+    X(, alg_curve5, ui1_bl_mix_off_reg, {51, 102, 153, 204, 255})      \
+    X(, alg_curve5, ui1_pdim_curve, {10, 64, 128, 192, 255})           \
+    X(, alg_apl_curve, apl_curve, {})                                  \
+    X(, alg_new_apl_curve, new_apl_curve, {})                          \
+    X(, alg_bl_wb_conf, bl_wb_conf, {})                                \
+    X(, alg_ls_arg, st_ls_arg, {})                                     \
+    X(, alg_ls_rgb_arg, st_ls_rgb_arg, {})                             \
+    X(, alg_pic_curve_table, pic_curve, {})
+DBC_LOADER_STATE(ALG_STATE_DEFINE)
 ALG_MIX_ADJUST_FIELDS(ALG_CONFIG_FIELD)
-alg_shared<int32_t> e_dbc_work_mode;
-alg_dbc_curve dbc_curve;
-alg_curve5 ui1_bl_common_reg = {10, 64, 128, 192, 255};
-alg_curve5 ui1_bl_mix_off_reg = {51, 102, 153, 204, 255};
-alg_curve5 ui1_pdim_curve = {10, 64, 128, 192, 255};
-alg_apl_curve apl_curve;
-alg_new_apl_curve new_apl_curve;
-alg_bl_wb_conf bl_wb_conf;
-alg_ls_arg st_ls_arg;
-alg_ls_rgb_arg st_ls_rgb_arg;
-alg_curve5 pic_curve[PIC_CURVE_SLOTS][PIC_CURVE_ITEMS];
+
+void alg_state_reset_dbc_loader(void) {
+    DBC_LOADER_STATE(ALG_STATE_RESET)
+    ALG_MIX_ADJUST_FIELDS(ALG_CONFIG_RESET)
+}
 
 static int32_t config_int(const char *second_name, const char *key, int32_t fallback) {
     return get_config_int_data(alg_config_get_small_pq_path(), CONFIG_PQ_ALG_SMALL, second_name, key, fallback);

@@ -15,6 +15,7 @@
 #include "alg_hdr_param.h"
 #include "alg_light_sensor.h"
 #include "alg_osd_contrast.h"
+#include "alg_state.h"
 
 #define MGR_STACK_BYTES 0x20000
 #define MGR_PRIORITY 40
@@ -23,24 +24,25 @@
 #define OSD_PERIOD_UNIT_MS 10
 #define STOP_POLL_MS 1
 
-alg_shared<bool> g_dbc_print_flag;
-alg_shared<int32_t> g_dbc_run_state(DBC_STATE_EXITED);
-alg_shared<int32_t> g_ls_mgr_state(DBC_STATE_EXITED);
-alg_shared<int32_t> g_oc_mgr_state(DBC_STATE_EXITED);
-alg_shared<uint8_t> g_ls_sleep_step;
-alg_shared<bool> g_dbc_short_sleep_flag;
-alg_shared<int32_t> g_osd_contrast_period(1);
-alg_shared<int32_t> rgb_sensor_target(1);
-alg_shared<int32_t> pre_rgb_sensor_target(1);
-alg_shared<int32_t> cur_color_temp(1);
-alg_shared<int32_t> pre_CT_Delta;
-
-static alg_shared<os_mutex_t> g_dbc_ls_mutex;
-static alg_shared<os_mutex_t> g_dbc_mgr_mutex;
-static alg_shared<os_semaphore_t> g_dbc_mgr_semaphore;
-static int32_t g_ls_thread = -1;
-static int32_t g_dbc_thread = -1;
-static int32_t g_oc_thread = -1;
+#define DBC_MGR_STATE(X)                                                \
+    X(, alg_shared<bool>, g_dbc_print_flag, false)                      \
+    X(, alg_shared<int32_t>, g_dbc_run_state, DBC_STATE_EXITED)         \
+    X(, alg_shared<int32_t>, g_ls_mgr_state, DBC_STATE_EXITED)          \
+    X(, alg_shared<int32_t>, g_oc_mgr_state, DBC_STATE_EXITED)          \
+    X(, alg_shared<uint8_t>, g_ls_sleep_step, 0)                        \
+    X(, alg_shared<bool>, g_dbc_short_sleep_flag, false)                \
+    X(, alg_shared<int32_t>, g_osd_contrast_period, 1)                  \
+    X(, alg_shared<int32_t>, rgb_sensor_target, 1)                      \
+    X(, alg_shared<int32_t>, pre_rgb_sensor_target, 1)                  \
+    X(, alg_shared<int32_t>, cur_color_temp, 1)                         \
+    X(, alg_shared<int32_t>, pre_CT_Delta, 0)                           \
+    X(static, alg_shared<os_mutex_t>, g_dbc_ls_mutex, NULL)             \
+    X(static, alg_shared<os_mutex_t>, g_dbc_mgr_mutex, NULL)            \
+    X(static, alg_shared<os_semaphore_t>, g_dbc_mgr_semaphore, NULL)    \
+    X(static, int32_t, g_ls_thread, -1)                                 \
+    X(static, int32_t, g_dbc_thread, -1)                                \
+    X(static, int32_t, g_oc_thread, -1)
+DBC_MGR_STATE(ALG_STATE_DEFINE)
 
 bool alg_dbc_print_enable(int32_t value) {
     g_dbc_print_flag = value != 0;
@@ -56,9 +58,12 @@ bool alg_dbc_mgr_create_locks(void) {
 
 os_mutex_t alg_dbc_ls_mutex(void) { return g_dbc_ls_mutex; }
 
+// The wait's answer is not looked at: it returns once the semaphore is obtained.
 bool alg_dbc_semaphore_wait(void) {
     os_semaphore_t semaphore = g_dbc_mgr_semaphore;
-    return semaphore != NULL && os_semaphore_wait(semaphore, OS_WAIT_FOREVER) != 0;
+    if (semaphore == NULL) return false;
+    os_semaphore_wait(semaphore, OS_WAIT_FOREVER);
+    return true;
 }
 
 void alg_dbc_semaphore_post(void) {
@@ -110,10 +115,10 @@ void dbc_mgr_main_cycle(void) {
         alg_set_pq_hot_load_status(0);
     }
     os_msleep(dbc_constant.ui1_sleep_time);
-    bool taken = alg_dbc_semaphore_wait();
+    bool held = alg_dbc_semaphore_wait();
     alg_dbc_suspend_monitor();
     if (!g_dbc_short_sleep_flag) alg_dbc_step();
-    if (taken) alg_dbc_semaphore_post();
+    if (held) alg_dbc_semaphore_post();
     alg_dbc_set_ldm_halo_adjust();
     if (bl_wb_conf.b_wb_en != 0 && alg_dbc_update_white_balance() != 0) {
         ALOGE("WB %s: alg_dbc_update_white_balance fail!\n", "dbc_mgr_main_task_process");
@@ -243,4 +248,12 @@ bool alg_dbc_mgr_destory(void) {
 bool alg_oc_mgr_destory(void) {
     stop_manager(g_oc_mgr_state, &g_oc_thread);
     return true;
+}
+
+// The threads stop first; their locks go with them.
+void alg_state_reset_dbc_mgr(void) {
+    alg_ls_mgr_destory();
+    alg_dbc_mgr_destory();
+    alg_oc_mgr_destory();
+    DBC_MGR_STATE(ALG_STATE_RESET)
 }

@@ -43,7 +43,8 @@ bool alg_ls_mgr_destory(void);
 bool alg_dbc_mgr_destory(void);
 bool alg_oc_mgr_destory(void);
 
-// Answers whether the semaphore was taken; post only after a wait that took it.
+// Waits on "dbc_mgr_semaphore" when it exists and answers whether it did; the caller posts exactly
+// then, so a semaphore created meanwhile never gets a post that no wait took.
 bool alg_dbc_semaphore_wait(void);
 void alg_dbc_semaphore_post(void);
 void alg_dbc_set_short_sleep_flag(bool flag);

@@ -14,22 +14,27 @@
 #include "alg_dbc_input.h"
 #include "alg_dbc_mgr.h"
 #include "alg_dbc_runtime.h"
+#include "alg_state.h"
 
 #define PQ_DEMO_MODE_AISR_ON 22
 #define PQ_DEMO_MODE_AISR_OFF 23
 #define INPUT_SOURCE_ALWAYS_SIGNAL_A 0
 #define INPUT_SOURCE_ALWAYS_SIGNAL_B 21
 
-alg_shared<bool> b_backlight_constant_scene;
-alg_shared<bool> b_scan_channel;
-alg_shared<bool> b_change_channel;
-alg_shared<bool> g_change_channel_skip(true);
-alg_shared<uint8_t> g_quick_adjust_contrast_flag;
-alg_shared<bool> bBacklightOff;
-alg_shared<bool> g_signal_connect;
-alg_shared<bool> g_signal_mute(true);
-alg_shared<uint32_t> g_dbc_device_id;
-alg_shared<uint32_t> g_dbc_window_id;
+#define DBC_STATE_STATE(X)                                   \
+    X(, alg_shared<bool>, b_backlight_constant_scene, false) \
+    X(, alg_shared<bool>, b_scan_channel, false)             \
+    X(, alg_shared<bool>, b_change_channel, false)           \
+    X(, alg_shared<bool>, g_change_channel_skip, true)       \
+    X(, alg_shared<uint8_t>, g_quick_adjust_contrast_flag, 0) \
+    X(, alg_shared<bool>, bBacklightOff, false)              \
+    X(, alg_shared<bool>, g_signal_connect, false)           \
+    X(, alg_shared<bool>, g_signal_mute, true)               \
+    X(, alg_shared<uint32_t>, g_dbc_device_id, 0)            \
+    X(, alg_shared<uint32_t>, g_dbc_window_id, 0)
+DBC_STATE_STATE(ALG_STATE_DEFINE)
+
+void alg_state_reset_dbc_state(void) { DBC_STATE_STATE(ALG_STATE_RESET) }
 
 uint8_t alg_dbc_get_dbc_mode(void) { return dbc_curve.ui1_dbc_m; }
 

@@ -4,9 +4,14 @@
 
 #include <stdint.h>
 
+#include <array>
+
 #include "alg_shared.h"
 
 #define ALG_CURVE_POINTS 5
+
+// Register values at UI 0, 25, 50, 75 and 100.
+typedef std::array<alg_shared<uint8_t>, ALG_CURVE_POINTS> alg_curve5;
 
 // A curve query: the UI (or register) value, then the points at UI 0, 25, 50, 75 and 100.
 struct alg_curve_query {
@@ -37,7 +42,7 @@ extern alg_shared<bool> g_signal_connect;
 extern alg_shared<bool> g_signal_mute;
 extern alg_shared<uint32_t> g_dbc_device_id;
 extern alg_shared<uint32_t> g_dbc_window_id;
-extern alg_shared<uint8_t> g_contrast_curve[ALG_CURVE_POINTS];
+extern alg_curve5 g_contrast_curve;
 
 uint8_t alg_dbc_get_dbc_mode(void);
 bool alg_dbc_is_backlight_constant_scene(void);

@@ -18,6 +18,7 @@
 #include "alg_dbc_target.h"
 #include "alg_dimming.h"
 #include "alg_overdrive.h"
+#include "alg_state.h"
 
 #define BACKLIGHT_ON_SETTLE_MS 300
 #define NO_SIGNAL_FRAMES 50
@@ -29,24 +30,30 @@
 #define LTON_FRAMES 3
 #define UI_MAX 100
 
-alg_dbc_runtime dbc_runtime;
-alg_dbc_sync_arg gt_dbc_sync_arg;
-alg_shared<bool> g_dbc_started;
-alg_shared<uint8_t> g_no_signal_backlight(NO_SIGNAL_BACKLIGHT_FALLBACK);
+#define DBC_STEP_STATE(X)                                               \
+    X(, alg_dbc_runtime, dbc_runtime, {})                               \
+    X(, alg_dbc_sync_arg, gt_dbc_sync_arg, {})                          \
+    X(, alg_shared<bool>, g_dbc_started, false)                         \
+    X(, alg_shared<uint8_t>, g_no_signal_backlight, NO_SIGNAL_BACKLIGHT_FALLBACK) \
+    X(, bool, g_is_backlight_on, false)                                 \
+    X(, uint16_t, g_dbc_start_cnt, 0)                                   \
+    X(, bool, g_dbc_contrast_inited, false)                             \
+    X(, uint16_t, g_no_signal_cnt, 0)                                   \
+    X(, uint8_t, g_dbc_legacy_cnt, 0)                                   \
+    X(, bool, g_contrast_same_written, false)                           \
+    X(, bool, g_scene_change_NtoB, false)                               \
+    X(, bool, g_scene_change_BtoN, false)                               \
+    X(, bool, g_scene_change_NtoL, false)                               \
+    X(, bool, g_scene_change_LtoN, false)                               \
+    X(, uint8_t, g_scene_btoN_cnt, 0)                                   \
+    X(, uint8_t, g_scene_ltoN_cnt, 0)                                   \
+    X(, uint8_t, step_gain, 1)                                          \
+    X(, uint8_t, pre_scene, SCENE_NORMAL)                               \
+    X(, bool, g_contrast_fast_down, false)                              \
+    X(static, alg_dbc_sleep_fn, g_dbc_sleep, os_msleep)
+DBC_STEP_STATE(ALG_STATE_DEFINE)
 
-bool g_is_backlight_on;
-uint16_t g_dbc_start_cnt;
-bool g_dbc_contrast_inited;
-uint16_t g_no_signal_cnt;
-uint8_t g_dbc_legacy_cnt;
-bool g_contrast_same_written;
-bool g_scene_change_NtoB, g_scene_change_BtoN, g_scene_change_NtoL, g_scene_change_LtoN;
-uint8_t g_scene_btoN_cnt, g_scene_ltoN_cnt;
-uint8_t step_gain = 1;
-uint8_t pre_scene = SCENE_NORMAL;
-bool g_contrast_fast_down;
-
-static alg_dbc_sleep_fn g_dbc_sleep = os_msleep;
+void alg_state_reset_dbc_step(void) { DBC_STEP_STATE(ALG_STATE_RESET) }
 
 void alg_dbc_set_sleep_hook(alg_dbc_sleep_fn sleep) { g_dbc_sleep = sleep != NULL ? sleep : os_msleep; }
 

@@ -19,13 +19,18 @@
 #include "alg_dbc_video.h"
 #include "alg_osd_contrast.h"
 #include "alg_overdrive.h"
+#include "alg_state.h"
 
 #define REG_MAX 255
 #define BOOST_LIMIT 25560u
 
-static bool b_dark_hold;
-static bool b_oa_full_bl_target;
-static bool b_oa_full_bl_legacy;
+#define DBC_TARGET_STATE(X)                      \
+    X(static, bool, b_dark_hold, false)          \
+    X(static, bool, b_oa_full_bl_target, false)  \
+    X(static, bool, b_oa_full_bl_legacy, false)
+DBC_TARGET_STATE(ALG_STATE_DEFINE)
+
+void alg_state_reset_dbc_target(void) { DBC_TARGET_STATE(ALG_STATE_RESET) }
 
 static uint8_t reg(int32_t ui) { return alg_dbc_get_backlight_reg(static_cast<uint8_t>(ui)); }
 static uint8_t creg(int32_t ui) { return alg_dbc_get_contrast_reg(static_cast<uint8_t>(ui)); }
@@ -344,6 +349,7 @@ static bool legacy_dbc(alg_dbc_runtime *rt, int32_t blui, int32_t blmin, int32_t
 static void legacy_dynamic(alg_dbc_runtime *rt, int32_t blui, int32_t cui, int32_t c60) {
     alg_dbc_video_info &v = dbc_video_info;
     const alg_dbc_constant &c = dbc_constant;
+    uint8_t previous_contrast = rt->ui1_contrast_cur;
     rt->ui1_contrast_cur = static_cast<uint8_t>(cui);
     DBC_VERBOSE("<DBCwh> <cal>pre (Dynamic) pt_video_info->ui1_i=%d,ui1BacklightCur= %d,ui1ContrastCur = %d.\n",
                 v.ui1_i, blui, cui);
@@ -358,10 +364,15 @@ static void legacy_dynamic(alg_dbc_runtime *rt, int32_t blui, int32_t cui, int32
     if (v.ui1_i >= 4) {
         if (v.ui1_i > c.ui1_i_max) v.ui1_i = c.ui1_i_max;
         int32_t i = v.ui1_i;
-        int32_t t = cui + ((int32_t(c.ui1_ced) * (int32_t(c.ui1_i_max) - i)) / i) * cui / 100;
-        rt->ui1_contrast_cur = static_cast<uint8_t>(t > c60 ? c60 : t);
-        DBC_VERBOSE("<DBCwh> <cal> (Dynamic) ui1_contrast_reg=%d,ui4_contrast_tmp=%d,ui1_cur_apl= %d.\n", cui, t,
-                    v.ui1_cur_apl);
+        if (i == 0) {
+            // I_MAX 0 (or 256, cut to 8 bits) caps the index at 0: no quotient by it.
+            rt->ui1_contrast_cur = previous_contrast;
+        } else {
+            int32_t t = cui + ((int32_t(c.ui1_ced) * (int32_t(c.ui1_i_max) - i)) / i) * cui / 100;
+            rt->ui1_contrast_cur = static_cast<uint8_t>(t > c60 ? c60 : t);
+            DBC_VERBOSE("<DBCwh> <cal> (Dynamic) ui1_contrast_reg=%d,ui4_contrast_tmp=%d,ui1_cur_apl= %d.\n", cui, t,
+                        v.ui1_cur_apl);
+        }
     } else {
         DBC_VERBOSE("<DBCwh> <cal>low (Dynamic) pt_video_info->ui1_i= %d,ui1_contrast_cur= %d.\n", v.ui1_i, cui);
     }

@@ -10,9 +10,12 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <array>
+
 #include "alg_dbc_config.h"
 #include "alg_dbc_input.h"
 #include "alg_dbc_mgr.h"
+#include "alg_state.h"
 
 #define DISTRIBUTION_TYPE_LUMA 0
 #define DISTRIBUTION_TYPE_MAXRGB 3
@@ -23,30 +26,33 @@
 #define SUBTITLE_APL_MAX 80
 #define PERCENT 100u
 
-alg_dbc_video_info dbc_video_info;
-uint16_t g_ui2_hist32_info[ALG_HIST_BINS];
-uint32_t b_ratio;
-uint32_t h_ratio;
-uint32_t l_ratio;
-uint8_t White_window;
-uint8_t i_overdriver;
-uint8_t cur_scene = SCENE_NORMAL;
-uint8_t g_top_bin_flag;
-
-// Top-bin filter state.
-static int32_t g_top_bin_count;
-static uint32_t g_top_bin_latched;
-static uint32_t g_top_bin_samples[TOP_BIN_SAMPLES];
-
 // Hold state of each version, kept apart so a VERSION change continues with that version's own.
 struct video_hold {
     uint8_t ui1_i_subt_pre;
     uint8_t ui1_pre_i;
     uint8_t falling;
 };
-static video_hold g_video_hold[3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
-// The record the running version fills.
-static alg_dbc_video_info *g_video_record = &dbc_video_info;
+typedef std::array<video_hold, 3> video_holds;
+typedef std::array<uint32_t, TOP_BIN_SAMPLES> top_bin_samples;
+
+#define DBC_VIDEO_STATE(X)                                                          \
+    X(, alg_dbc_video_info, dbc_video_info, {})                                     \
+    X(, alg_hist32, g_ui2_hist32_info, {})                                          \
+    X(, uint32_t, b_ratio, 0)                                                       \
+    X(, uint32_t, h_ratio, 0)                                                       \
+    X(, uint32_t, l_ratio, 0)                                                       \
+    X(, uint8_t, White_window, 0)                                                   \
+    X(, uint8_t, i_overdriver, 0)                                                   \
+    X(, uint8_t, cur_scene, SCENE_NORMAL)                                           \
+    X(, uint8_t, g_top_bin_flag, 0)                                                 \
+    X(static, int32_t, g_top_bin_count, 0)                                          \
+    X(static, uint32_t, g_top_bin_latched, 0)                                       \
+    X(static, top_bin_samples, g_top_bin_samples, {})                               \
+    X(static, video_holds, g_video_hold, {{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}})        \
+    X(static, alg_dbc_video_info *, g_video_record, &dbc_video_info)
+DBC_VIDEO_STATE(ALG_STATE_DEFINE)
+
+void alg_state_reset_dbc_video(void) { DBC_VIDEO_STATE(ALG_STATE_RESET) }
 
 // The frame's numbers shared by the steps of one version run.
 struct video_frame {

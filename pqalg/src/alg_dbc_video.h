@@ -6,7 +6,12 @@
 
 #include <zhal/zhal_types.h>
 
+#include <array>
+
 #define ALG_HIST_BINS 32
+
+// Pixel counts of the 32 luma bins, kept to 16 bits.
+typedef std::array<uint16_t, ALG_HIST_BINS> alg_hist32;
 
 enum alg_dbc_scene { SCENE_PURE_BLACK = 0, SCENE_LOGO = 1, SCENE_BLACK = 2, SCENE_NORMAL = 3 };
 
@@ -25,7 +30,7 @@ struct alg_dbc_video_info {
 extern "C" {
 
 extern alg_dbc_video_info dbc_video_info;
-extern uint16_t g_ui2_hist32_info[ALG_HIST_BINS];
+extern alg_hist32 g_ui2_hist32_info;
 extern uint32_t b_ratio;
 extern uint32_t h_ratio;
 extern uint32_t l_ratio;

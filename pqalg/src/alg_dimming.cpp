@@ -20,6 +20,7 @@
 #include "alg_hdr_param.h"
 #include "alg_light_sensor.h"
 #include "alg_overdrive.h"
+#include "alg_state.h"
 
 #define DUTY_MODE_PWM 0
 #define DUTY_MODE_ANALOG 1
@@ -32,21 +33,24 @@
 #define PQ_SET_BOOST_SUPPORT 3
 #define BOOST_LOG_LINE 6126
 
-alg_mix_dimming gt_mix_dimming;
-alg_shared<bool> b_pdim_turn(true);
-alg_shared<bool> b_adim_turn(true);
-alg_shared<bool> b_backlight_is_boost;
-alg_shared<bool> b_backlight_turn_on;
-uint8_t eGpioStatus;
+// The stepping state is only touched under "dbc_mgr_semaphore".
+#define DIMMING_STATE(X)                                   \
+    X(, alg_mix_dimming, gt_mix_dimming, {})               \
+    X(, alg_shared<bool>, b_pdim_turn, true)               \
+    X(, alg_shared<bool>, b_adim_turn, true)               \
+    X(, alg_shared<bool>, b_backlight_is_boost, false)     \
+    X(, alg_shared<bool>, b_backlight_turn_on, false)      \
+    X(, uint8_t, eGpioStatus, 0)                           \
+    X(static, uint8_t, padim_step, 1)                      \
+    X(static, bool, b_pdim_hold_written, false)            \
+    X(static, bool, b_adim_hold_written, false)            \
+    X(static, bool, b_bl_hold_written, false)              \
+    X(static, uint32_t, ui4_smartq_ratio, 10)              \
+    X(static, uint32_t, ui4_smartq_gain, 10)               \
+    X(static, uint16_t, ui2_od_count, 0)
+DIMMING_STATE(ALG_STATE_DEFINE)
 
-// Stepping state; the steps run under "dbc_mgr_semaphore".
-static uint8_t padim_step = 1;
-static bool b_pdim_hold_written;
-static bool b_adim_hold_written;
-static bool b_bl_hold_written;
-static uint32_t ui4_smartq_ratio = 10;
-static uint32_t ui4_smartq_gain = 10;
-static uint16_t ui2_od_count;
+void alg_state_reset_dimming(void) { DIMMING_STATE(ALG_STATE_RESET) }
 
 static const uint8_t k_fixed_duty_points[ALG_CURVE_POINTS] = {56, 95, 140, 192, 255};
 

@@ -12,6 +12,7 @@
 #include "alg_dbc_mgr.h"
 #include "alg_dbc_state.h"
 #include "alg_osd_contrast.h"
+#include "alg_state.h"
 
 #define CURVE_SEGMENT_WIDTH 25
 #define REGISTER_MAX 255
@@ -20,7 +21,10 @@
 #define OSD_CONTRAST_MODE_BYPASS 2
 #define OSD_INFO_ITEM 1
 
-alg_shared<uint8_t> g_contrast_curve[ALG_CURVE_POINTS] = {0, 64, 128, 192, 255};
+#define PIC_CURVE_STATE(X) X(, alg_curve5, g_contrast_curve, {0, 64, 128, 192, 255})
+PIC_CURVE_STATE(ALG_STATE_DEFINE)
+
+void alg_state_reset_pic_curve(void) { PIC_CURVE_STATE(ALG_STATE_RESET) }
 
 static const uint8_t k_backlight_curve_limited[ALG_CURVE_POINTS] = {14, 46, 78, 110, 142};
 static const uint8_t k_backlight_curve_mix_off[ALG_CURVE_POINTS] = {28, 56, 85, 113, 142};
@@ -118,7 +122,7 @@ int32_t alg_get_video_basic_parameters(uint32_t source, alg_video_basic_paramete
         ALOGE("alg_get_video_basic_parameters failed, null pointer\n");
         return 1;
     }
-    const alg_curve5 *slot = pic_curve[pic_curve_slot_of_source(source)];
+    const auto &slot = pic_curve[pic_curve_slot_of_source(source)];
     curve_copy(out->brightness, slot[PIC_ITEM_BRIGHTNESS]);
     curve_copy(out->contrast, slot[PIC_ITEM_CONTRAST]);
     curve_copy(out->saturation, slot[PIC_ITEM_SATURATION]);

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include "alg_shared.h"
+#include "alg_state.h"
 
 #define USER_TIMER_STACK_BYTES 2048
 #define USER_TIMER_PRIORITY 50
@@ -299,3 +300,20 @@ void debug_print_user_timer(void) {
 }
 
 uint32_t user_timer_min_left(void) { return g_user_timer_min_left; }
+
+// The thread and its mutex stay; every timer goes.
+void alg_state_reset_user_timer(void) {
+    if (g_user_timer_mutex != NULL && user_timer_lock()) {
+        user_timer_node *node = g_user_timer_head.next;
+        g_user_timer_head.next = NULL;
+        while (node != NULL) {
+            user_timer_node *next = node->next;
+            free(node);
+            node = next;
+        }
+        g_user_timer_next_id = 1;
+        g_user_timer_last_tick = os_get_tickcount();
+        g_user_timer_min_left = USER_TIMER_NONE_LEFT;
+        user_timer_unlock();
+    }
+}

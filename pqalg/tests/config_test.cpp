@@ -132,6 +132,26 @@ TEST_F(ConfigChain, HardwareSupportAndExternalDeviceRules) {
     }
 }
 
+// 300 values on one line, the colour-volume flag at value 200: 256 are kept, each whole.
+TEST_F(ConfigChain, LongHardwareSupportListKeepsItsFirst256ValuesWhole) {
+    std::string support;
+    for (int k = 0; k < 300; ++k) {
+        if (k > 0) support += ", ";
+        support += k == 200 ? "COLOUR_VOLUME_FEATURE_200" : "HARDWARE_FEATURE_" + std::to_string(k);
+    }
+    ASSERT_GT(support.size(), 4096u);
+    IniChain chain;
+    chain.files["/zepconfig/hw/hid7.ini"] = "[Tvos]\nSMALL_PQ_CONFIG_PATH = /zepconfig/hw/small_pq.ini\n[Apps]\nHARDWARE_SUPPORT = " +
+                                           support + "\n";
+    loadChain(chain);
+    for (int k = 0; k < 256; ++k) {
+        ASSERT_NE(g_config_ini.hardware_support[k], nullptr) << k;
+        std::string expected = k == 200 ? "COLOUR_VOLUME_FEATURE_200" : "HARDWARE_FEATURE_" + std::to_string(k);
+        EXPECT_EQ(g_config_ini.hardware_support[k], expected);
+    }
+    EXPECT_TRUE(alg_config_get_colour_volume_support()) << "a value past the old 200-byte cut";
+}
+
 TEST_F(ConfigChain, HotReloadTakesOverTheUserCopyOnlyWhenItExists) {
     loadChain(IniChain());
     tvhost::log::Capture log;

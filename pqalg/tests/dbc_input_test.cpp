@@ -244,8 +244,7 @@ TEST_F(DbcInput, MixDimmingSwitchChangesTheActiveCurveAndSteps) {
     EXPECT_EQ(duties[0].text(), "duty mode=0 val=255 pts=51,102,153,204,255 kind=2");
     EXPECT_EQ(duties[1].target, 1u);
     EXPECT_FALSE(dbc_ui_value.b_mix_dimming_pre);
-    EXPECT_TRUE(alg_dbc_semaphore_wait()) << "the semaphore was given back";
-    alg_dbc_semaphore_post();
+    EXPECT_TRUE(pqalg_test::semaphoreIsFree()) << "the semaphore was given back";
 
     bBacklightOff = true;
     alg_set_dbc_mixdimming(1);

@@ -1,7 +1,9 @@
 // DBC manager threads: state words, stops, the shared semaphore and the cycles of each thread.
 #include <zutils/zos_os.h>
+#include <zutils/zutils_sim.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "alg_dbc_mgr.h"
@@ -15,6 +17,14 @@ using pqalg_test::EngineTest;
 using tvhost::testing::waitFor;
 
 class DbcManager : public EngineTest {};
+
+// Waits until `count` threads are blocked on the DBC semaphore.
+bool blockedOnTheSemaphore(int count) {
+    return waitFor([&] { return zutils_sim::semaphoreWaiters("dbc_mgr_semaphore") == count; });
+}
+
+using pqalg_test::semaphoreIsFree;
+using pqalg_test::takeTheSemaphore;
 
 TEST_F(DbcManager, StopsReturnAtOnceForThreadsThatNeverStarted) {
     EXPECT_EQ(g_dbc_run_state, DBC_STATE_EXITED);
@@ -51,10 +61,13 @@ TEST_F(DbcManager, ACompetitorHoldingTheSemaphoreBlocksTheStep) {
     alg_set_p_mode(1);  // every step runs the fixed backlight of the disabled path
     ASSERT_TRUE(alg_dbc_mgr_initialize());
     ASSERT_TRUE(waitFor([] { return fake::read(&Neighbours::hdr_backlight_runs) >= 2; }));
-    ASSERT_TRUE(alg_dbc_semaphore_wait());
+    ASSERT_TRUE(takeTheSemaphore());
+    ASSERT_TRUE(blockedOnTheSemaphore(1)) << "the DBC thread waits for it";
     int held = fake::read(&Neighbours::hdr_backlight_runs);
     int monitors = fake::read(&Neighbours::suspend_monitor_runs);
-    os_msleep(100);  // many DBC cycles
+    uint64_t sleeps = zutils_sim::sleeps("dbc_mgr_main");
+    EXPECT_EQ(zutils_sim::semaphoreWaiters("dbc_mgr_semaphore"), 1);
+    EXPECT_EQ(zutils_sim::sleeps("dbc_mgr_main"), sleeps) << "no cycle goes on meanwhile";
     EXPECT_EQ(fake::read(&Neighbours::hdr_backlight_runs), held);
     EXPECT_EQ(fake::read(&Neighbours::suspend_monitor_runs), monitors);
     alg_dbc_semaphore_post();
@@ -78,8 +91,7 @@ TEST_F(DbcManager, ShortSleepSkipsTheStepButNotTheRestOfTheCycle) {
     dbc_mgr_main_cycle();
     EXPECT_EQ(fake::read(&Neighbours::hdr_backlight_runs), 1);
     EXPECT_FALSE(alg_get_pq_hot_load_status()) << "the reload clears the hot-load status";
-    EXPECT_TRUE(alg_dbc_semaphore_wait()) << "the cycle gave the semaphore back";
-    alg_dbc_semaphore_post();
+    EXPECT_TRUE(semaphoreIsFree()) << "the cycle gave the semaphore back";
 }
 
 TEST_F(DbcManager, CyclesWithoutTheSemaphoreNeverRaiseItsCount) {
@@ -88,14 +100,14 @@ TEST_F(DbcManager, CyclesWithoutTheSemaphoreNeverRaiseItsCount) {
     dbc_mgr_main_cycle();  // runs unguarded and must not post
     ASSERT_TRUE(alg_dbc_mgr_create_locks());
     dbc_mgr_main_cycle();
-    ASSERT_TRUE(alg_dbc_semaphore_wait());
+    ASSERT_TRUE(takeTheSemaphore());
     std::atomic<bool> second{false};
     std::thread competitor([&] {
         alg_dbc_semaphore_wait();
         second = true;
         alg_dbc_semaphore_post();
     });
-    os_msleep(50);
+    EXPECT_TRUE(blockedOnTheSemaphore(1));
     EXPECT_FALSE(second.load()) << "the count is one: a second taker waits";
     alg_dbc_semaphore_post();
     competitor.join();
@@ -130,18 +142,19 @@ TEST_F(DbcManager, OsdContrastPeriod) {
 TEST_F(DbcManager, UiBacklightDuringDolbyHoldTakesTheSemaphore) {
     ASSERT_TRUE(alg_dbc_mgr_create_locks());
     alg_dbc_ctrl_state(15);
-    ASSERT_TRUE(alg_dbc_semaphore_wait());  // a DBC step in progress
+    ASSERT_TRUE(takeTheSemaphore());  // a DBC step in progress
     std::atomic<bool> done{false};
     std::thread setter([&] {
         alg_set_dbc_backlight(40);
         done = true;
     });
-    os_msleep(50);
+    EXPECT_TRUE(blockedOnTheSemaphore(1));
     EXPECT_FALSE(done.load()) << "the duty writes wait for the step";
     EXPECT_TRUE(zhal_sim::writes(zhal_sim::Call::SetDimmingDuty).empty());
     alg_dbc_semaphore_post();
     setter.join();
     EXPECT_EQ(zhal_sim::writes(zhal_sim::Call::SetDimmingDuty).size(), 1u);
+    EXPECT_TRUE(semaphoreIsFree()) << "the next Dolby backlight event does not block";
 }
 
 }  // namespace

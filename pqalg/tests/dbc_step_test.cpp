@@ -52,7 +52,7 @@ TEST_F(DbcStep, NoSignalBacklightAfter50FramesOr300DuringAChannelChange) {
         EXPECT_TRUE(zhal_sim::writes(Call::SetDimmingDuty).empty());
         alg_dbc_step();
         EXPECT_EQ(dbc_runtime.ui1_contrast_cur, 128);
-        EXPECT_EQ(dbc_runtime.ui1_backlight_cur, alg_dbc_get_backlight_reg(11));
+        EXPECT_EQ(dbc_runtime.ui1_backlight_cur, 33) << "reg(11) on 10, 64, 128, 192, 255";
         EXPECT_EQ(g_no_signal_backlight, 11);
         EXPECT_EQ(zhal_sim::writes(Call::SetDimmingDuty).size(), 1u);
         EXPECT_EQ(zhal_sim::writes(Call::SetContrast).size(), 1u);

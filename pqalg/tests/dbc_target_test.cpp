@@ -1,6 +1,7 @@
 // Target backlight and contrast: scene targets, black stretch, boost gain, the guarded divisors.
 #include "alg_dbc_state.h"
 #include "alg_dbc_target.h"
+#include "alg_state.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -147,6 +148,33 @@ TEST_F(Targets, BrightnessBoostCapsTheContrast) {
         dbc_video_info.ui1_cur_apl = c.apl;
         target(5);
         EXPECT_EQ(dbc_runtime.ui1_contrast_cur, c.expected) << int(c.i) << "/" << int(c.apl);
+    }
+}
+
+// Work mode 0 at DBC level 2 runs the legacy "Dynamic" row, whose contrast divides by the index
+// after capping it at I_MAX. I_MAX 256 is 0 in its 8 bits.
+TEST_F(Targets, LegacyDynamicRowWithIMaxZeroKeepsThePreviousContrast) {
+    const struct {
+        const char *i_max;
+        bool kept;
+    } cases[] = {{"0", true}, {"256", true}, {"30", false}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.i_max);
+        alg_state_reset_all();
+        pqalg_test::IniChain chain;
+        chain.files["/zepconfig/hw/bl.ini"] = std::string("[DynamicBacklight]\nSTART_D = 1\nI_MAX = ") + c.i_max + "\n";
+        loadChain(chain);
+        alg_dbc_input_param_init();
+        alg_dbc_init();
+        alg_dbc_set_sleep_hook(pqalg_test::noSleep);
+        alg_set_dbc_video_status(1);
+        alg_set_dbc_level(2);
+        feedFrame(oneBin(16), 100);  // index 16
+        alg_dbc_main_process();
+        alg_dbc_main_process();
+        dbc_runtime.ui1_contrast_cur = 77;
+        alg_dbc_main_process();  // every third frame computes the targets
+        EXPECT_EQ(dbc_runtime.ui1_contrast_cur == 77, c.kept) << int(dbc_runtime.ui1_contrast_cur);
     }
 }
 

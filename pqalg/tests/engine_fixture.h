@@ -26,6 +26,12 @@ class EngineTest : public PqalgTest {
 protected:
     void SetUp() override {
         PqalgTest::SetUp();
+        startEngine();
+    }
+
+    // The engine at its defaults, as after start-up, with video and no real sleeps.
+    static void startEngine() {
+        alg_state_reset_all();
         alg_dbc_input_param_init();
         alg_dbc_init();
         alg_dbc_set_sleep_hook(noSleep);

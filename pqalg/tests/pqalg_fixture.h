@@ -8,10 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "alg_config.h"
+#include "alg_dbc_mgr.h"
+#include "alg_state.h"
 #include "fakes/fake_neighbours.h"
 
 namespace pqalg_test {
@@ -43,17 +49,66 @@ struct IniChain {
     }
 };
 
+// Removes what earlier cases left in the test process's path root.
+inline void cleanRoot() {
+    std::error_code ignored;
+    for (const auto &entry : std::filesystem::directory_iterator(tvhost::testing::rootDir(), ignored)) {
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
+}
+
+// Takes "dbc_mgr_semaphore" within a bound (a helper thread waits for it), so a case whose code
+// never gave it back fails instead of hanging. The caller posts it when done. On failure the
+// semaphore is left free, so the rest of the case runs on.
+inline bool takeTheSemaphore() {
+    std::atomic<bool> got{false};
+    std::thread taker([&] {
+        alg_dbc_semaphore_wait();
+        got = true;
+    });
+    bool taken = tvhost::testing::waitFor([&] { return got.load(); }, std::chrono::seconds(5));
+    if (!taken) alg_dbc_semaphore_post();  // for the taker
+    taker.join();
+    if (!taken) alg_dbc_semaphore_post();  // for what the code under test kept
+    return taken;
+}
+
+// Whether the semaphore is free now: taken within the bound and given back at once.
+inline bool semaphoreIsFree() {
+    if (!takeTheSemaphore()) return false;
+    alg_dbc_semaphore_post();
+    return true;
+}
+
+// A DBC thread that a failed case left blocked on the semaphore gets the posts it needs to see
+// its stop request, so the case fails instead of hanging in its teardown.
+inline void stopTheDbcThread() {
+    if (g_dbc_run_state == DBC_STATE_EXITED) return;
+    g_dbc_run_state = DBC_STATE_STOP;
+    tvhost::testing::waitFor([] {
+        if (zutils_sim::semaphoreWaiters("dbc_mgr_semaphore") > 0) alg_dbc_semaphore_post();
+        return g_dbc_run_state == DBC_STATE_EXITED;
+    });
+}
+
+// Each case starts as a fresh daemon on fresh stand-ins: an empty root, every module at its load
+// values, no manager thread running.
 class PqalgTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        cleanRoot();
+        alg_state_reset_all();
         zhal_sim::reset();
-        zutils_sim::pq::reset();
+        zutils_sim::reset();
+        zutils_sim::setWaitLimit(std::chrono::seconds(20));
         fake::resetNeighbours();
         zutils_sim::setProjectId(65543);
     }
     void TearDown() override {
+        stopTheDbcThread();
+        alg_state_reset_all();
         zhal_sim::reset();
-        zutils_sim::pq::reset();
+        zutils_sim::reset();
     }
 
     // Installs the chain and reads it.

@@ -1,15 +1,19 @@
-// User timers: expiry, dormancy, periods without catch-up, callbacks that delete timers, ids.
+// User timers: expiry, dormancy, periods without catch-up, callbacks that delete timers, ids. The
+// test drives the tick; after each move it waits until the timer thread has made a whole pass,
+// then counts the firings.
 #include <log/log_capture.h>
 #include <tvhost/testing.h>
 #include <zutils/zos_os.h>
+#include <zutils/zutils_sim.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <mutex>
+#include <cstdio>
 #include <set>
 #include <vector>
 
+#include "pqalg_fixture.h"
 #include "user_timer.h"
 
 namespace {
@@ -18,72 +22,90 @@ using tvhost::testing::waitFor;
 
 constexpr int kSlots = 8;
 std::atomic<int> gFired[kSlots];
-std::atomic<uint32_t> gFiredAt[kSlots];
-std::mutex gTicksLock;
-std::vector<uint32_t> gTicks;
 uint32_t gTimerOf[kSlots];
 
-void count(uint32_t slot) {
-    gFiredAt[slot] = os_get_tickcount();
-    gFired[slot]++;
-}
+void count(uint32_t slot) { gFired[slot]++; }
 
-class UserTimer : public ::testing::Test {
+class UserTimer : public pqalg_test::PqalgTest {
 protected:
     void SetUp() override {
+        PqalgTest::SetUp();
         for (int i = 0; i < kSlots; ++i) gFired[i] = 0;
+        zutils_sim::setManualTick(1000);
         user_timer_init();
+    }
+
+    // Moves the tick, then waits until the timer thread has run one whole pass after the move:
+    // two sleeps begun since then mean one loop started and ended after it.
+    static void advance(uint32_t ms) {
+        zutils_sim::advanceTick(ms);
+        uint64_t seen = zutils_sim::sleeps("user_timer");
+        ASSERT_TRUE(waitFor([&] { return zutils_sim::sleeps("user_timer") >= seen + 2; }));
+    }
+
+    static bool dormant(uint32_t id) {
+        tvhost::log::Capture log;
+        debug_print_user_timer();
+        char line[64];
+        snprintf(line, sizeof(line), "Id=%x, time_left=0, enable=1, dormant=1", id);
+        return log.contains(line);
     }
 };
 
-TEST_F(UserTimer, NoTimersMeansNothingIsDue) { EXPECT_EQ(user_timer_min_left(), 0xFFFFFFFFu); }
+TEST_F(UserTimer, NoTimersMeansNothingIsDue) {
+    EXPECT_EQ(user_timer_min_left(), 0xFFFFFFFFu);
+    advance(100000);
+    EXPECT_EQ(user_timer_min_left(), 0xFFFFFFFFu);
+}
 
-TEST_F(UserTimer, OneShotFiresOnceThenStaysDormantUntilReset) {
+TEST_F(UserTimer, OneShotFiresOnceAtItsTimeThenStaysDormantUntilReset) {
     uint32_t id = 0;
-    uint32_t created = os_get_tickcount();
     ASSERT_EQ(user_timer_create(&id, count, 0, 100, 0, 1), 1);
-    ASSERT_TRUE(waitFor([] { return gFired[0] == 1; }));
-    EXPECT_GE(gFiredAt[0] - created, 100u) << "not before its time";
-
-    tvhost::log::Capture log;
-    ASSERT_TRUE(waitFor([&] {
-        debug_print_user_timer();
-        return log.contains("dormant=1");
-    }));
+    EXPECT_EQ(user_timer_min_left(), 100u);
+    advance(99);
+    EXPECT_EQ(gFired[0], 0) << "not before its time";
+    advance(1);
+    EXPECT_EQ(gFired[0], 1);
+    advance(1000);
+    EXPECT_EQ(gFired[0], 1) << "a one-shot fires once";
+    EXPECT_TRUE(dormant(id));
     EXPECT_EQ(user_timer_min_left(), 0xFFFFFFFFu) << "a dormant timer is not due";
+
     EXPECT_EQ(user_timer_control(id, 1), 1);
-    log.clear();
-    debug_print_user_timer();
-    EXPECT_TRUE(log.contains("dormant=1")) << "control does not re-arm";
+    advance(1000);
+    EXPECT_EQ(gFired[0], 1) << "control does not re-arm";
+    EXPECT_TRUE(dormant(id));
 
     EXPECT_EQ(user_timer_reset(id, count, 10, 0, 1), 1);
-    ASSERT_TRUE(waitFor([] { return gFired[0] == 2; }));
+    advance(9);
+    EXPECT_EQ(gFired[0], 1);
+    advance(1);
+    EXPECT_EQ(gFired[0], 2) << "reset re-arms it";
     EXPECT_EQ(user_timer_delete(id), 1);
 }
 
-void slowThenRecord(uint32_t slot) {
-    {
-        std::lock_guard<std::mutex> guard(gTicksLock);
-        gTicks.push_back(os_get_tickcount());
-        if (gTicks.size() != 1) return;
-    }
-    os_msleep(70);  // holds the timer thread for more than three periods
+// The first call holds the timer thread for three and a half periods.
+void heldUpOnce(uint32_t slot) {
+    if (gFired[slot]++ == 0) zutils_sim::advanceTick(70);
 }
 
-TEST_F(UserTimer, PeriodicTimerHeldUpDoesNotCatchUp) {
+TEST_F(UserTimer, PeriodicTimerHeldUpFiresOnceThenRestartsFromItsPeriod) {
     tvhost::log::Capture log;
     uint32_t id = 0;
-    ASSERT_EQ(user_timer_create(&id, slowThenRecord, 0, 20, 20, 1), 1);
-    ASSERT_TRUE(waitFor([] {
-        std::lock_guard<std::mutex> guard(gTicksLock);
-        return gTicks.size() >= 4;
-    }));
-    user_timer_delete(id);
-    std::lock_guard<std::mutex> guard(gTicksLock);
-    // After the held-up call one expiry is served, then the period starts again.
-    EXPECT_GE(gTicks[2] - gTicks[1], 15u);
-    EXPECT_GE(gTicks[3] - gTicks[2], 15u);
+    ASSERT_EQ(user_timer_create(&id, heldUpOnce, 0, 20, 20, 1), 1);
+    advance(20);
+    // The held-up call, then one expiry for all the periods it missed, on the next pass.
+    ASSERT_TRUE(waitFor([] { return gFired[0] == 2; }));
+    advance(0);
+    EXPECT_EQ(gFired[0], 2) << "no catch-up";
     EXPECT_TRUE(log.contains("takes too long time"));
+    advance(19);
+    EXPECT_EQ(gFired[0], 2) << "the period starts again from the catch-up expiry";
+    advance(1);
+    EXPECT_EQ(gFired[0], 3);
+    advance(20);
+    EXPECT_EQ(gFired[0], 4);
+    EXPECT_EQ(user_timer_delete(id), 1);
 }
 
 void deleteSelf(uint32_t slot) {
@@ -100,50 +122,64 @@ TEST_F(UserTimer, CallbackDeletingItsOwnTimerLetsTheWalkGoOn) {
     uint32_t later = 0;
     ASSERT_EQ(user_timer_create(&later, count, 1, 30, 0, 1), 1);  // behind the first in the list
     ASSERT_EQ(user_timer_create(&gTimerOf[0], deleteSelf, 0, 30, 0, 1), 1);
-    ASSERT_TRUE(waitFor([] { return gFired[0] == 1 && gFired[1] == 1; }));
+    advance(30);
+    EXPECT_EQ(gFired[0], 1);
+    EXPECT_EQ(gFired[1], 1) << "the timer after the deleted one still runs";
     tvhost::log::Capture log;
     EXPECT_EQ(user_timer_delete(gTimerOf[0]), 0) << "already gone";
     EXPECT_TRUE(log.contains("Deleting an invalid User Timer"));
     EXPECT_TRUE(log.contains("Delete user timer fail"));
-    user_timer_delete(later);
+    EXPECT_EQ(user_timer_delete(later), 1);
 }
 
 // Created from a timer callback, so the timer thread cannot walk the list in between: all three
-// are due at once, and the newest (walked first) deletes the one that follows it.
+// are due together, and the newest (walked first) deletes the one that follows it.
 uint32_t gLast = 0;
 void createTrio(uint32_t) {
-    user_timer_create(&gLast, count, 3, 0, 0, 1);
-    user_timer_create(&gTimerOf[2], count, 2, 0, 0, 1);
-    user_timer_create(&gTimerOf[1], deleteOther, 1, 0, 0, 1);
+    user_timer_create(&gLast, count, 3, 1, 0, 1);
+    user_timer_create(&gTimerOf[2], count, 2, 1, 0, 1);
+    user_timer_create(&gTimerOf[1], deleteOther, 1, 1, 0, 1);
     gFired[0]++;
 }
 
 TEST_F(UserTimer, CallbackDeletingTheFollowingTimerNeverRunsIt) {
     uint32_t setup = 0;
     ASSERT_EQ(user_timer_create(&setup, createTrio, 0, 10, 0, 1), 1);
-    ASSERT_TRUE(waitFor([] { return gFired[1] == 1 && gFired[3] == 1; }));
-    EXPECT_EQ(gFired[2], 0);
+    advance(10);
+    ASSERT_EQ(gFired[0], 1);
+    advance(1);
+    EXPECT_EQ(gFired[1], 1);
+    EXPECT_EQ(gFired[2], 0) << "deleted before its turn in the same walk";
+    EXPECT_EQ(gFired[3], 1);
     EXPECT_EQ(user_timer_delete(gTimerOf[2]), 0);
-    user_timer_delete(gTimerOf[1]);
-    user_timer_delete(gLast);
-    user_timer_delete(setup);
+    EXPECT_EQ(user_timer_delete(gTimerOf[1]), 1);
+    EXPECT_EQ(user_timer_delete(gLast), 1);
+    EXPECT_EQ(user_timer_delete(setup), 1);
 }
 
-void takeLong(uint32_t slot) {
-    os_msleep(25);
+// Each call takes as long as its slot says.
+const uint32_t kTakes[kSlots] = {20, 19};
+void take(uint32_t slot) {
+    zutils_sim::advanceTick(kTakes[slot]);
     gFired[slot]++;
 }
 
-TEST_F(UserTimer, SlowCallbackIsReportedWithItsId) {
+TEST_F(UserTimer, CallbackOfTwentyMillisecondsOrMoreIsReportedWithItsId) {
     tvhost::log::Capture log;
-    uint32_t id = 0;
-    ASSERT_EQ(user_timer_create(&id, takeLong, 0, 10, 0, 1), 1);
-    ASSERT_TRUE(waitFor([] { return gFired[0] == 1; }));
+    uint32_t slow = 0, quick = 0;
+    ASSERT_EQ(user_timer_create(&slow, take, 0, 10, 0, 1), 1);
+    ASSERT_EQ(user_timer_create(&quick, take, 1, 100, 0, 1), 1);
+    advance(10);
+    ASSERT_EQ(gFired[0], 1);
     char expected[80];
-    snprintf(expected, sizeof(expected), "Warning!!!, callback: Id %x takes too long time!!!", id);
-    ASSERT_TRUE(waitFor([&] { return log.contains(expected); }));
+    snprintf(expected, sizeof(expected), "Warning!!!, callback: Id %x takes too long time!!!", slow);
+    EXPECT_TRUE(log.contains(expected));
     EXPECT_EQ(log.find("takes too long time").size(), 1u);
-    user_timer_delete(id);
+    advance(100);
+    ASSERT_EQ(gFired[1], 1);
+    EXPECT_EQ(log.find("takes too long time").size(), 1u) << "19 ms is not too long";
+    user_timer_delete(slow);
+    user_timer_delete(quick);
 }
 
 TEST_F(UserTimer, DisabledTimerNeitherCountsNorFires) {
@@ -151,8 +187,9 @@ TEST_F(UserTimer, DisabledTimerNeitherCountsNorFires) {
     ASSERT_EQ(user_timer_create(&disabled, count, 0, 10, 0, 0), 1);
     EXPECT_EQ(user_timer_min_left(), 0xFFFFFFFFu);
     ASSERT_EQ(user_timer_create(&enabled, count, 1, 40, 0, 1), 1);
-    EXPECT_LE(user_timer_min_left(), 40u);
-    ASSERT_TRUE(waitFor([] { return gFired[1] == 1; }));
+    EXPECT_EQ(user_timer_min_left(), 40u);
+    advance(40);
+    EXPECT_EQ(gFired[1], 1);
     EXPECT_EQ(gFired[0], 0);
     user_timer_delete(disabled);
     user_timer_delete(enabled);

@@ -9,6 +9,7 @@
 #include "SysAudioBridge.h"
 #include "audio_effect.h"
 #include "audio_effect_params.h"
+#include "audio_test_env.h"
 #include "effect_test_support.h"
 #include "sysaudio_test_support.h"
 

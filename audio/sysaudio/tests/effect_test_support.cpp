@@ -4,31 +4,12 @@
 #include <cstring>
 #include <sstream>
 
-#include <media/AudioSystem.h>
 #include <tvhost/audio/binder_call.h>
-#include <tvhost/testing.h>
 
+#include "audio_test_env.h"
 #include "sysaudio_test_support.h"
 
 namespace sysaudio_test {
-
-audio_test::Child* EffectServerTest::sServer = nullptr;
-
-void EffectServerTest::SetUpTestSuite() {
-    if (sServer == nullptr) {
-        sServer = new audio_test::Child();
-        audio_test::atTestsEnd(resetSysAudio);
-    }
-    if (sServer->pid() < 0) audio_test::startAudioServer(sServer);
-}
-
-void EffectServerTest::SetUp() {
-    ASSERT_TRUE(tvhost::testing::waitFor(
-            [] { return android::AudioSystem::checkAudioFlinger() == android::NO_ERROR; }));
-    ASSERT_EQ(audio_test::serverRequest({"reset"}), "ok\n");
-    resetSysAudio();
-    log.clear();
-}
 
 void EffectServerTest::TearDown() {
     resetSysAudio();

@@ -1,5 +1,5 @@
-// What the effect tests share: one simulated audio server for the test process, a fresh service
-// state per test, and readers of what the server shows of its effects (the effects list and the
+// What the effect tests share: the server fixture with the effects made through their command,
+// and readers of what the server shows of its effects (the effects list and the
 // log of every parameter block received).
 #pragma once
 
@@ -9,9 +9,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <log/log_capture.h>
 
-#include "audio_test_env.h"
+#include "server_fixture.h"
 
 namespace sysaudio_test {
 
@@ -53,18 +52,13 @@ inline constexpr const char* kDapType = "34033483-c5e9-4ff6-8b6b-0002a5d5c51b";
 inline constexpr const char* kQvlPeqType = "c70c903c-f239-6be4-5365-231c3feb135c";
 inline constexpr const char* kHearAidType = "b03b05af-6ac4-4832-7670-01f01aa7d147";
 
-class EffectServerTest : public ::testing::Test {
+class EffectServerTest : public ServerTest {
   protected:
-    static void SetUpTestSuite();
-    void SetUp() override;
     void TearDown() override;
     // Creates the effects of these indexes through their command.
     void create(std::initializer_list<uint32_t> indexes);
     // Lines with `needle` of the tag.
     size_t count(const std::string& needle, const char* tag) { return log.find(needle, tag).size(); }
-
-    tvhost::log::Capture log;
-    static audio_test::Child* sServer;
 };
 
 }  // namespace sysaudio_test

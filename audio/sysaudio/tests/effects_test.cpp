@@ -13,6 +13,7 @@
 
 #include "SysAudioBridge.h"
 #include "audio_effect.h"
+#include "audio_test_env.h"
 #include "effect_test_support.h"
 #include "sysaudio_test_support.h"
 

@@ -16,6 +16,7 @@
 #include "audio_fade_clock.h"
 #include "audio_test_env.h"
 #include "manual_fade_clock.h"
+#include "server_fixture.h"
 #include "sysaudio_test_support.h"
 
 namespace {
@@ -43,37 +44,21 @@ FadeFields fadeFields() {
             fade.default_timeout_ms, fade.current_timeout_ms, fade.wait_stable_time_ms};
 }
 
-class FadeTest : public ::testing::Test {
+class FadeTest : public sysaudio_test::ServerTest {
   protected:
-    static void SetUpTestSuite() {
-        if (sServer == nullptr) {
-            sServer = new audio_test::Child();
-            audio_test::atTestsEnd(sysaudio_test::resetSysAudio);
-        }
-        if (sServer->pid() < 0) audio_test::startAudioServer(sServer);
-    }
-    void SetUp() override {
-        ASSERT_TRUE(waitFor([] { return android::AudioSystem::checkAudioFlinger() == android::NO_ERROR; }));
-        ASSERT_EQ(serverRequest({"reset"}), "ok\n");
-        sysaudio_test::resetSysAudio();
-    }
     // Ends the worker before the test's clock goes.
     void TearDown() override { sysaudio_test::resetSysAudio(); }
 
     // The writes of the fade's key, in order.
     std::vector<std::string> muteWrites() {
         std::vector<std::string> writes;
-        for (const std::string& line : sysaudio_test::splitLines(serverRequest({"hal-log"}))) {
+        for (const std::string& line : halLog()) {
             if (line.rfind("cmd_aed_master_volume_mute=", 0) == 0) writes.push_back(line);
         }
         return writes;
     }
     size_t countLog(const std::string& needle) { return log.find(needle, "SysAudioBridge").size(); }
-
-    tvhost::log::Capture log;
-    static audio_test::Child* sServer;
 };
-audio_test::Child* FadeTest::sServer = nullptr;
 
 // On the test's clock.
 class Fade : public FadeTest {

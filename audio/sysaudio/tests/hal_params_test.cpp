@@ -14,35 +14,16 @@
 #include "audio_hal_params.h"
 #include "audio_routing.h"
 #include "audio_test_env.h"
+#include "server_fixture.h"
 #include "sysaudio_test_support.h"
 
 namespace {
 
 using audio_test::serverRequest;
 using sysaudio_test::runCmd;
-using sysaudio_test::splitLines;
 using tvhost::testing::waitFor;
 
-class HalCommands : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        if (sServer == nullptr) {
-            sServer = new audio_test::Child();
-            // The service's error callback goes before the server does.
-            audio_test::atTestsEnd(sysaudio_test::resetSysAudio);
-        }
-        if (sServer->pid() < 0) audio_test::startAudioServer(sServer);
-    }
-    void SetUp() override {
-        ASSERT_TRUE(waitFor([] { return android::AudioSystem::checkAudioFlinger() == android::NO_ERROR; }));
-        ASSERT_EQ(serverRequest({"reset"}), "ok\n");
-        sysaudio_test::resetSysAudio();
-    }
-    std::vector<std::string> halLog() { return splitLines(serverRequest({"hal-log"})); }
-    tvhost::log::Capture log;
-    static audio_test::Child* sServer;
-};
-audio_test::Child* HalCommands::sServer = nullptr;
+class HalCommands : public sysaudio_test::ServerTest {};
 
 TEST_F(HalCommands, EachSetterWritesItsKey) {
     struct Case {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <media/AudioSystem.h>
+#include <tvhost/audio/test_hooks.h>
 
 #include "SysAudioBridge.h"
 #include "audio_effect.h"
@@ -22,9 +23,13 @@ void resetSysAudio() {
     android::AudioSystem::removeErrorCallback(reinterpret_cast<uintptr_t>(audioSystemErrorCallback));
     if (gAedMasterVolumeFade.worker.joinable()) stopAedMasterVolumeFadeWorker(__FUNCTION__);
     setAedFadeClock(nullptr);
+    // The listener's callback objects go, and whatever they were handed runs to its end first.
+    tvhost::audio::removeAllAudioPortCallbacks();
+    tvhost::audio::waitForCallbacks();
     resetAudioEffects();
     gAudioTrack.clear();
     std::lock_guard<std::mutex> lock(gAudioCmdLock);
+    std::lock_guard<std::mutex> routingLock(gAudioRoutingLock);
     AudioCmdDataMap.clear();
     gIsDroidAudioInit = false;
     gAudioPorts.clear();
@@ -60,18 +65,6 @@ CmdRun runCmd(std::vector<uint32_t> in, std::vector<std::string> inStr) {
     CmdRun run{0, {}, {}};
     run.ret = dispatchCmd(in, inStr, run.out, run.outStr);
     return run;
-}
-
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
 }
 
 void runBounded(const char* what, const std::function<void()>& work, std::chrono::milliseconds bound) {

@@ -1,7 +1,7 @@
 // Puts the service's state back to how the process starts, so that each test of this process
 // sees a first command again: the start-up flag, the routing globals, the TS player, the fade
 // record (its worker ended, the steady clock back), the effect slots, the track and the parameter
-// records, the command history and the registered error callback.
+// records, the command history, the registered error callback and the listener's callbacks.
 #pragma once
 
 #include <chrono>
@@ -20,9 +20,6 @@ struct CmdRun {
     std::vector<std::string> outStr;
 };
 CmdRun runCmd(std::vector<uint32_t> in, std::vector<std::string> inStr = {});
-
-// The lines of a text, without their line ends.
-std::vector<std::string> splitLines(const std::string& text);
 
 // Runs `work` on a thread of its own and waits for it at most `bound`. Work that does not end in
 // time is a hang the process cannot recover from (it holds the command lock): it is reported and

@@ -24,17 +24,13 @@
 
 using namespace tvhost::ipc;
 using ipctest::getInt;
+using ipctest::ints;
 using ipctest::putInt;
 using ipctest::ServerProcess;
 using tvhost::testing::waitFor;
 
 namespace {
 
-Message ints(std::initializer_list<int32_t> values) {
-    Message m;
-    for (int32_t v : values) putInt(m, v);
-    return m;
-}
 
 int32_t call(const std::shared_ptr<Remote>& remote, uint32_t code, Message data, Message* reply) {
     return remote->transact(code, data, reply, 0);

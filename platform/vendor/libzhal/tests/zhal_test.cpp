@@ -14,9 +14,21 @@ namespace {
 
 using zhal_sim::Call;
 
+struct Delivered {
+    std::mutex lock;
+    std::vector<std::pair<uint32_t, uint32_t>> events;
+    std::vector<std::thread::id> threads;
+};
+Delivered gDelivered;
+
 class Zhal : public ::testing::Test {
 protected:
-    void SetUp() override { zhal_sim::reset(); }
+    void SetUp() override {
+        zhal_sim::reset();
+        std::lock_guard<std::mutex> guard(gDelivered.lock);
+        gDelivered.events.clear();
+        gDelivered.threads.clear();
+    }
     void TearDown() override { zhal_sim::reset(); }
 };
 
@@ -80,13 +92,6 @@ TEST_F(Zhal, ReadsFollowTheScriptCallByCallThenTheDefault) {
     EXPECT_EQ(effect[0], 7);
     EXPECT_EQ(effect[1], 9);
 }
-
-struct Delivered {
-    std::mutex lock;
-    std::vector<std::pair<uint32_t, uint32_t>> events;
-    std::vector<std::thread::id> threads;
-};
-Delivered gDelivered;
 
 void onTvinput(uint32_t device, uint32_t event, void *payload, uint32_t size, void *user) {
     std::lock_guard<std::mutex> guard(gDelivered.lock);

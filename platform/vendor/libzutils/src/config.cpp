@@ -1,11 +1,18 @@
-// Ini configuration service of the libzutils stand-in. Files are parsed with libinih; every value
-// is kept as its list of comma-separated elements under the key ".Section.ITEM".
-#include <zutils/zos_config.h>
+// Ini configuration service of the libzutils stand-in. Every value is kept as its list of
+// comma-separated elements under the key ".Section.ITEM". Lines may be as long as the longest
+// list a product ships (256 values and more); a longer line is refused with an error line, so
+// a value is never cut.
+#define LOG_TAG "zutils"
 
+#include <zutils/zos_config.h>
+#include <zutils/zutils_sim.h>
+
+#include <log/log.h>
 #include <tvhost/runtime.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,8 +20,6 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
-
-#include <ini.h>
 
 namespace {
 
@@ -67,11 +72,45 @@ Values splitList(const char *value) {
     return values;
 }
 
-int onItem(void *user, const char *section, const char *name, const char *value) {
-    auto *file = static_cast<IniFile *>(user);
-    std::string key = section[0] != '\0' ? std::string(".") + section + "." + name : std::string(".") + name;
-    (*file)[key] = splitList(value);
-    return 1;
+// Comments start a line with ';' or '#', or follow white space with ';'.
+std::string stripComment(const std::string &line) {
+    size_t begin = line.find_first_not_of(" \t");
+    if (begin == std::string::npos || line[begin] == ';' || line[begin] == '#') return "";
+    for (size_t k = begin + 1; k < line.size(); ++k) {
+        if (line[k] == ';' && (line[k - 1] == ' ' || line[k - 1] == '\t')) return line.substr(0, k);
+    }
+    return line;
+}
+
+// Reads "[Section]" and "ITEM = value" (or "ITEM : value") lines; answers false when the file
+// cannot be read. Lines of another shape are skipped, as a tolerant ini reader does.
+bool parseIni(const std::string &path, const char *shownPath, IniFile *file) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string line, section;
+    unsigned number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        if (line.size() > zutils_sim::kConfigMaxLineBytes) {
+            ALOGE("%s:%u: line of %zu bytes is longer than %zu: refused", shownPath, number, line.size(),
+                  zutils_sim::kConfigMaxLineBytes);
+            continue;
+        }
+        std::string text = trim(stripComment(line));
+        if (text.empty()) continue;
+        if (text.front() == '[') {
+            size_t close = text.find(']');
+            if (close != std::string::npos) section = trim(text.substr(1, close - 1));
+            continue;
+        }
+        size_t equals = text.find_first_of("=:");
+        if (equals == std::string::npos || equals == 0) continue;
+        std::string name = trim(text.substr(0, equals));
+        std::string key = section.empty() ? "." + name : "." + section + "." + name;
+        (*file)[key] = splitList(trim(text.substr(equals + 1)).c_str());
+    }
+    return true;
 }
 
 // Splits "config_name.Section.ITEM" into the registered file and its key.
@@ -132,7 +171,7 @@ extern "C" {
 int config_create(const char *path, const char *name) {
     if (path == nullptr || name == nullptr) return -1;
     auto file = std::make_shared<IniFile>();
-    if (ini_parse(tvhost::mapPath(path).c_str(), onItem, file.get()) < 0) return -1;
+    if (!parseIni(tvhost::mapPath(path), path, file.get())) return -1;
     std::unique_lock<std::shared_mutex> guard(gRegistryLock);
     gRegistry[name] = std::move(file);
     return 0;
@@ -169,3 +208,12 @@ int config_get_int_remaining(const char *key, int *out, int max) {
 }
 
 }  // extern "C"
+
+namespace zutils_sim {
+
+void resetConfig() {
+    std::unique_lock<std::shared_mutex> guard(gRegistryLock);
+    gRegistry.clear();
+}
+
+}  // namespace zutils_sim

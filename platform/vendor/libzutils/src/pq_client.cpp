@@ -7,7 +7,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
+#include <set>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -36,6 +38,9 @@ struct Service {
     bool delivering = false;
     std::vector<zutils_sim::pq::PropertyWrite> writes;
     std::map<int32_t, std::pair<int32_t, std::vector<uint8_t>>> gets;
+    std::set<int32_t> heldGets;
+    std::map<int32_t, int> blockedGets;
+    std::function<void(const zutils_sim::pq::PropertyWrite &)> setListener;
     int32_t setResult = 0;
     int failRegistrations = 0;
     int registrations = 0;
@@ -97,21 +102,31 @@ int32_t zos_pq_set_property(int32_t id, const void *data, uint32_t size) {
     Service &s = service();
     bool answer;
     int32_t result;
+    zutils_sim::pq::PropertyWrite write;
+    std::function<void(const zutils_sim::pq::PropertyWrite &)> listener;
     {
         std::lock_guard<std::mutex> guard(s.lock);
         const auto *bytes = static_cast<const uint8_t *>(data);
-        s.writes.push_back({id, bytes != nullptr ? std::vector<uint8_t>(bytes, bytes + size)
-                                                  : std::vector<uint8_t>()});
+        write = {id, bytes != nullptr ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>()};
+        s.writes.push_back(write);
         result = s.setResult;
         answer = id == kPropertyAlivePing && !s.deaf && result == 0;
+        listener = s.setListener;
     }
+    if (listener) listener(write);
     if (answer) s.post({kEventAliveAnswer, {}});
     return result;
 }
 
 int32_t zos_pq_get_property(int32_t id, void *out, uint32_t size) {
     Service &s = service();
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::unique_lock<std::mutex> guard(s.lock);
+    if (s.heldGets.count(id) != 0) {
+        s.blockedGets[id]++;
+        s.changed.notify_all();
+        s.changed.wait(guard, [&] { return s.heldGets.count(id) == 0; });
+        s.blockedGets[id]--;
+    }
     auto it = s.gets.find(id);
     if (it == s.gets.end()) return -1;
     if (it->second.first == 0 && out != nullptr) {
@@ -132,6 +147,9 @@ void reset() {
     s.callbacks.clear();
     s.writes.clear();
     s.gets.clear();
+    s.heldGets.clear();
+    s.changed.notify_all();
+    s.setListener = nullptr;
     s.setResult = 0;
     s.failRegistrations = 0;
     s.registrations = 0;
@@ -162,6 +180,30 @@ void setSetResult(int32_t result) {
     Service &s = service();
     std::lock_guard<std::mutex> guard(s.lock);
     s.setResult = result;
+}
+
+void setSetListener(std::function<void(const PropertyWrite &)> listener) {
+    Service &s = service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.setListener = std::move(listener);
+}
+
+void holdGets(int32_t id, bool held) {
+    Service &s = service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (held) {
+        s.heldGets.insert(id);
+    } else {
+        s.heldGets.erase(id);
+    }
+    s.changed.notify_all();
+}
+
+int heldGets(int32_t id) {
+    Service &s = service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto it = s.blockedGets.find(id);
+    return it == s.blockedGets.end() ? 0 : it->second;
 }
 
 void failRegistrations(int count) {

@@ -2,6 +2,8 @@
 #include <zutils/sys_cfg.h>
 #include <zutils/zutils_sim.h>
 
+#include "sim_internal.h"
+
 #include <tvhost/properties.h>
 
 #include <cstdlib>
@@ -43,4 +45,13 @@ void setProjectId(std::optional<uint32_t> id) {
     gProjectId = id;
 }
 
+namespace internal {
+
+void resetProjectId() {
+    std::lock_guard<std::mutex> guard(gLock);
+    gOverridden = false;
+    gProjectId.reset();
+}
+
+}  // namespace internal
 }  // namespace zutils_sim

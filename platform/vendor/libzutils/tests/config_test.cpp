@@ -1,6 +1,9 @@
 // Ini configuration service of the libzutils stand-in.
 #include <zutils/zos_config.h>
+#include <zutils/zutils_sim.h>
 
+#include <android/log.h>
+#include <log/log_capture.h>
 #include <tvhost/testing.h>
 
 #include <gtest/gtest.h>
@@ -32,7 +35,7 @@ protected:
         tvhost::testing::writeRootFile("/zepconfig/test.ini", kIni);
         ASSERT_EQ(config_create("/zepconfig/test.ini", "cfg"), 0);
     }
-    void TearDown() override { config_destory("cfg"); }
+    void TearDown() override { zutils_sim::resetConfig(); }
 };
 
 struct Case {
@@ -128,6 +131,47 @@ TEST_F(ZosConfig, CreateReplacesAndMissingFileFails) {
     EXPECT_EQ(config_get_int("cfg.TOP_ITEM", nullptr, -1), -1);
     EXPECT_EQ(config_create("/zepconfig/absent.ini", "gone"), -1);
     EXPECT_EQ(config_get_int("gone.TOP_ITEM", nullptr, 3), 3);
+}
+
+// A list of `count` numbers, each written with `width` digits.
+std::string numberList(int count, int width) {
+    std::string line;
+    for (int k = 0; k < count; ++k) {
+        std::string number = std::to_string(k);
+        if (k > 0) line += ',';
+        line += std::string(width - number.size(), '0') + number;
+    }
+    return line;
+}
+
+TEST_F(ZosConfig, LongListLinesAreReadWholeOrRefusedNeverCut) {
+    const std::string wide = numberList(1000, 10);  // 10999 bytes: more than 256 values of 32 bits
+    const std::string tooLong = "TOO_LONG = " + numberList(2000, 10);
+    ASSERT_GT(tooLong.size(), zutils_sim::kConfigMaxLineBytes);
+    tvhost::testing::writeRootFile("/zepconfig/long.ini", "[VAC1]\nR_VALUE = " + wide + "\n" + tooLong + "\nAFTER = 5\n");
+    tvhost::log::Capture log;
+    ASSERT_EQ(config_create("/zepconfig/long.ini", "long"), 0);
+    EXPECT_EQ(config_get_int("long.VAC1.R_VALUE", nullptr, -1), 0);
+    std::vector<int> values(2000, -1);
+    ASSERT_EQ(config_get_int_remaining("long.VAC1.R_VALUE", values.data(), 2000), 999);
+    EXPECT_EQ(values[998], 999) << "the last value whole";
+
+    EXPECT_EQ(config_get_str("long.VAC1.TOO_LONG", nullptr, nullptr), nullptr) << "refused, not cut";
+    auto refused = log.find("line of " + std::to_string(tooLong.size()) + " bytes is longer than 16384: refused");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].priority, ANDROID_LOG_ERROR);
+    EXPECT_NE(refused[0].text.find("/zepconfig/long.ini:3:"), std::string::npos) << refused[0].text;
+    EXPECT_EQ(config_get_int("long.VAC1.AFTER", nullptr, -1), 5) << "the lines after it are read";
+}
+
+TEST_F(ZosConfig, CarriageReturnsAndAByteOrderMarkAreNotPartOfTheValues) {
+    tvhost::testing::writeRootFile("/zepconfig/dos.ini", "\xEF\xBB\xBFTOP = 3\r\n[Tvos]\r\nLIST = 1, 2\r\n");
+    ASSERT_EQ(config_create("/zepconfig/dos.ini", "dos"), 0);
+    EXPECT_EQ(config_get_int("dos.TOP", nullptr, -1), 3);
+    int next = 0;
+    EXPECT_EQ(config_get_int("dos.Tvos.LIST", nullptr, -1), 1);
+    ASSERT_EQ(config_get_int_remaining("dos.Tvos.LIST", &next, 1), 1);
+    EXPECT_EQ(next, 2);
 }
 
 TEST_F(ZosConfig, ConcurrentReadersAndReloads) {

@@ -2,8 +2,11 @@
 #include <zutils/zos_pq.h>
 #include <zutils/zutils_sim.h>
 
+#include <tvhost/testing.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -100,6 +103,48 @@ TEST_F(ZosPq, AlivePingIsAnsweredUnlessDeaf) {
     ASSERT_TRUE(pq::waitIdle());
     EXPECT_EQ(seen().size(), 1u);
     EXPECT_EQ(pq::writes().size(), 2u);
+}
+
+TEST_F(ZosPq, SetListenerSeesEveryWriteOnTheCallersThread) {
+    std::vector<pq::PropertyWrite> heard;
+    std::vector<std::thread::id> threads;
+    pq::setSetListener([&](const pq::PropertyWrite &w) {
+        heard.push_back(w);
+        threads.push_back(std::this_thread::get_id());
+    });
+    uint32_t backlight = 60;
+    zos_pq_set_property(0, &backlight, sizeof(backlight));
+    zos_pq_set_property(4, nullptr, 0);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].id, 0);
+    EXPECT_EQ(heard[0].data, (std::vector<uint8_t>{60, 0, 0, 0}));
+    EXPECT_EQ(heard[1].id, 4);
+    EXPECT_EQ(threads[0], std::this_thread::get_id());
+    pq::setSetListener(nullptr);
+    zos_pq_set_property(0, &backlight, sizeof(backlight));
+    EXPECT_EQ(heard.size(), 2u);
+    ASSERT_TRUE(pq::waitIdle());
+}
+
+TEST_F(ZosPq, HeldGetBlocksUntilReleased) {
+    pq::scriptGet(2, 0, {0x08, 0x02, 0, 0});
+    pq::holdGets(2, true);
+    std::atomic<int32_t> result{-9};
+    uint16_t adc = 0;
+    std::thread reader([&] {
+        uint8_t raw[4] = {};
+        result = zos_pq_get_property(2, raw, sizeof(raw));
+        adc = static_cast<uint16_t>(raw[0] | raw[1] << 8);
+    });
+    ASSERT_TRUE(tvhost::testing::waitFor([] { return pq::heldGets(2) == 1; }));
+    EXPECT_EQ(result.load(), -9);
+    uint8_t other = 0;
+    EXPECT_NE(zos_pq_get_property(3, &other, 1), 0) << "other ids are not held";
+    pq::holdGets(2, false);
+    reader.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(adc, 520);
+    EXPECT_EQ(pq::heldGets(2), 0);
 }
 
 TEST_F(ZosPq, RegistrationFailuresAndRestart) {

@@ -28,7 +28,8 @@ int32_t os_mutex_obtain(os_mutex_t mutex, int32_t timeout_ms);
 int32_t os_mutex_release(os_mutex_t mutex);
 int32_t os_mutex_delete(os_mutex_t mutex);
 
-// Counting semaphore. Wait answers non-zero once taken, 0 on timeout.
+// Counting semaphore. Like every platform call, wait, post and delete answer 0 on success; a wait
+// answers -1 on timeout.
 os_semaphore_t os_semaphore_create(uint32_t initial_count, const char *name);
 int32_t os_semaphore_wait(os_semaphore_t semaphore, int32_t timeout_ms);
 int32_t os_semaphore_post(os_semaphore_t semaphore);

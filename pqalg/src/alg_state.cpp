@@ -1,0 +1,17 @@
+// Every module's state back to its load values, the manager threads stopped first.
+#include "alg_state.h"
+
+void alg_state_reset_all(void) {
+    alg_state_reset_dbc_mgr();
+    alg_state_reset_user_timer();
+    alg_state_reset_config();
+    alg_state_reset_dbc_input();
+    alg_state_reset_dbc_state();
+    alg_state_reset_pic_curve();
+    alg_state_reset_dbc_loader();
+    alg_state_reset_dbc_init();
+    alg_state_reset_dbc_video();
+    alg_state_reset_dimming();
+    alg_state_reset_dbc_step();
+    alg_state_reset_dbc_target();
+}
