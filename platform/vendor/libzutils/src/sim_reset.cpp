@@ -10,6 +10,7 @@ void reset() {
     setManualTick(std::nullopt);
     setTickOffset(0);
     failThreadCreations(0);
+    internal::resetFailedObtains();
     setWaitLimit(std::nullopt);
     resetConfig();
     pq::reset();

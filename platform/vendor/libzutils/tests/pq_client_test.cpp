@@ -88,6 +88,8 @@ TEST_F(ZosPq, UnscriptedGetFailsAndSetResultIsScripted) {
     uint8_t out = 9;
     EXPECT_NE(zos_pq_get_property(3, &out, 1), 0);
     EXPECT_EQ(out, 9);
+    EXPECT_EQ(pq::gets(3), 1);
+    EXPECT_EQ(pq::gets(2), 0);
     pq::setSetResult(-5);
     EXPECT_EQ(zos_pq_set_property(14, &out, 1), -5);
 }

@@ -13,7 +13,8 @@
 namespace zutils_sim {
 
 // Back to the state at load: the project id from the property, the real tick without offset, no
-// failing thread creation, no wait limit, no ini file registered and the PQ service reset.
+// failing thread creation or mutex obtain, no wait limit, no ini file registered and the PQ
+// service reset.
 void reset();
 
 // Project id answered by sys_cfg_get_project_id_u32; nullopt makes it fail. Without a call here
@@ -48,6 +49,8 @@ void resetConfig();
 
 // The next `count` os_thread_create calls fail.
 void failThreadCreations(int count);
+// The next `count` os_mutex_obtain calls on mutexes of that name fail (answer 0).
+void failMutexObtains(const char *name, int count);
 
 // Stack size and name the last thread of that name was started with.
 struct ThreadInfo {
@@ -75,6 +78,8 @@ bool waitIdle(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 std::vector<PropertyWrite> writes();
 // Answer of zos_pq_get_property for an id: result and bytes (copied up to the size asked).
 void scriptGet(int32_t id, int32_t result, std::vector<uint8_t> data);
+// How many times get_property was called for an id since the reset.
+int gets(int32_t id);
 // Result of the following set_property calls (0 by default).
 void setSetResult(int32_t result);
 // Called for every set_property as it happens, on the caller's thread; an empty function
