@@ -61,6 +61,37 @@ function(tvhost_bench name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform/testing/include)
 endfunction()
 
+# tvhost_fuzz(NAME SOURCES ... [LIBS ...] CORPUS dir [DICT file] LABEL label RUNS n)
+# A fuzz target (its sources define LLVMFuzzerTestOneInput): libFuzzer under clang, the mutation
+# driver of platform/testing/fuzz otherwise. A short fixed run over the corpus is a ctest test;
+# longer runs are made by hand (-max_total_time=SECONDS).
+function(tvhost_fuzz name)
+  cmake_parse_arguments(F "" "CORPUS;DICT;LABEL;RUNS" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_LABEL OR NOT F_CORPUS OR NOT F_RUNS)
+    message(FATAL_ERROR "tvhost_fuzz(${name}) needs a LABEL, a CORPUS and RUNS")
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform/testing/fuzz/fuzz_driver.cpp)
+  endif()
+  tvhost_warnings(${name})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform/testing/fuzz/include)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  set(options -runs=${F_RUNS} -seed=7)
+  if(F_DICT)
+    list(APPEND options -dict=${F_DICT})
+  endif()
+  # libFuzzer writes what it finds to the first folder: one in the build tree, not the corpus.
+  set(found ${CMAKE_CURRENT_BINARY_DIR}/${name}-found)
+  file(MAKE_DIRECTORY ${found})
+  add_test(NAME ${name}_short COMMAND ${name} ${options} ${found} ${F_CORPUS})
+  set_tests_properties(${name}_short PROPERTIES LABELS ${F_LABEL} TIMEOUT 300
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/host/lsan.supp:print_suppressions=0")
+endfunction()
+
 # tvhost_add_subdirectories([EXCLUDE name...]): adds every child folder that has a CMakeLists.txt.
 function(tvhost_add_subdirectories)
   cmake_parse_arguments(S "" "" "EXCLUDE" ${ARGN})

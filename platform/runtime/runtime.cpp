@@ -66,8 +66,10 @@ std::string runtimeDirProblem(const std::string& dir) {
     return "";
 }
 
+// The two paths are never destroyed: threads that log or look a path up while the process exits
+// (a binder thread delivering a death notice, say) must not read a freed string.
 const std::string& runtimeDir() {
-    static const std::string dir = [] {
+    static const std::string& dir = *new std::string([] {
         std::string d = stripTrailingSlash(
                 envOr("TVHOST_RUNTIME_DIR", "/tmp/tvhost-" + std::to_string(getuid())));
         // Parents first; the directory itself only when its name is free, so that one made by
@@ -80,7 +82,7 @@ const std::string& runtimeDir() {
         const std::string problem = runtimeDirProblem(d);
         if (!problem.empty()) refuse(d, problem);
         return d;
-    }();
+    }());
     return dir;
 }
 
@@ -89,7 +91,7 @@ std::string runtimePath(const std::string& name) {
 }
 
 std::string mapPath(const std::string& fixedPath) {
-    static const std::string root = stripTrailingSlash(envOr("TVHOST_ROOT", ""));
+    static const std::string& root = *new std::string(stripTrailingSlash(envOr("TVHOST_ROOT", "")));
     if (root.empty() || fixedPath.empty() || fixedPath[0] != '/') return fixedPath;
     if (fixedPath.compare(0, root.size(), root) == 0 &&
         (fixedPath.size() == root.size() || fixedPath[root.size()] == '/')) {

@@ -28,6 +28,7 @@
 
 using namespace tvhost::ipc;
 using ipctest::getInt;
+using ipctest::ints;
 using ipctest::putInt;
 using ipctest::ServerProcess;
 using tvhost::testing::waitFor;
@@ -47,11 +48,6 @@ int stressSeconds() {
     return seconds > 0 ? seconds : 3;
 }
 
-Message ints(std::initializer_list<int32_t> values) {
-    Message m;
-    for (int32_t v : values) putInt(m, v);
-    return m;
-}
 
 std::vector<int32_t> allInts(const Message& m) {
     std::vector<int32_t> out;

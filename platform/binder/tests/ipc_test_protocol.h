@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -55,6 +56,12 @@ inline void putInt(tvhost::ipc::Message& m, int32_t value) {
     size_t at = m.data.size();
     m.data.resize(at + sizeof value);
     memcpy(m.data.data() + at, &value, sizeof value);
+}
+
+inline tvhost::ipc::Message ints(std::initializer_list<int32_t> values) {
+    tvhost::ipc::Message m;
+    for (int32_t v : values) putInt(m, v);
+    return m;
 }
 
 inline int32_t getInt(const tvhost::ipc::Message& m, size_t index) {

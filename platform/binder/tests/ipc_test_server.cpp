@@ -19,6 +19,7 @@
 
 using namespace tvhost::ipc;
 using ipctest::getInt;
+using ipctest::ints;
 using ipctest::putInt;
 
 namespace {
@@ -56,11 +57,6 @@ void keep(int32_t slot, Held held) {
     previous = std::exchange(gSlots[slot], std::move(held));
 }
 
-Message ints(std::initializer_list<int32_t> values) {
-    Message m;
-    for (int32_t v : values) putInt(m, v);
-    return m;
-}
 
 // Calls `count` times; the first failing status, or kOk.
 int32_t repeat(int32_t count, const std::function<int32_t(int32_t)>& one) {

@@ -306,4 +306,31 @@ TEST(LibbinderParcel, VectorReadersRefuseCountsBeyondTheData) {
     EXPECT_EQ(UNEXPECTED_NULL, parcel.readInt32Vector(&ints));
 }
 
+// A peer's string cut short at the end of the parcel: its characters are there, their terminator
+// (or its padding) is not.
+TEST(LibbinderParcel, StringsCutShortAtTheEndAreRefused) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool wide;
+    };
+    const Case cases[] = {
+        {"string8 without its terminator", {2, 0, 0, 0, 'h', 'i'}, false},
+        {"string8 without the padding after its terminator", {2, 0, 0, 0, 'h', 'i', 0}, false},
+        {"string16 without its terminator", {2, 0, 0, 0, 'h', 0, 'i', 0}, true},
+        {"string16 without the padding after its terminator", {2, 0, 0, 0, 'h', 0, 'i', 0, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Parcel parcel;
+        parcel.write(c.bytes.data(), c.bytes.size());
+        parcel.setDataSize(c.bytes.size());
+        parcel.setDataPosition(0);
+        String8 eight;
+        String16 sixteen;
+        EXPECT_EQ(BAD_VALUE, c.wide ? parcel.readString16(&sixteen) : parcel.readString8(&eight));
+        EXPECT_EQ(0u, parcel.dataPosition());
+    }
+}
+
 }  // namespace

@@ -90,6 +90,18 @@ TEST(Log, LevelChangesApplyFromTheNextLine) {
     EXPECT_TRUE(__android_log_is_loggable(ANDROID_LOG_WARN, "another_tag", ANDROID_LOG_DEBUG));
 }
 
+TEST(Log, ALineWrittenWhileTheProcessExitsIsKept) {
+    // Threads may still log while a process runs its exit handlers (a death notice on a binder
+    // thread, say); the log must not read state that exit has already torn down.
+    int status = 0;
+    const pid_t probe = tvhost::testing::spawn("log_at_exit_probe");
+    ASSERT_EQ(waitpid(probe, &status, 0), probe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_NE(mainLog().find("log_at_exit: line written while the process exits: " +
+                             tvhost::runtimePath("probe")),
+              std::string::npos);
+}
+
 TEST(LogDeathTest, AlwaysFatalAborts) {
     EXPECT_DEATH(LOG_ALWAYS_FATAL_IF(1 + 1 == 2, "fatal %d", 7), "");
 }

@@ -19,30 +19,24 @@ void OnewayOrder::opened(const Sender& sender) {
 }
 
 bool OnewayOrder::closed(const Sender& sender) {
-    std::vector<OnewayCall> due;
-    std::vector<OnewayCall> mine;
-    bool done;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        auto from = mSenders.find(sender);
-        if (from == mSenders.end()) return false;
-        if (from->second.connections > 0) --from->second.connections;
-        done = forgetIfDone(from, &due);
-        enqueue(due, &mine);
-    }
-    runAll(mine);
-    return done;
+    return update(sender, [](From& from) {
+        if (from.connections > 0) --from.connections;
+    });
 }
 
 bool OnewayOrder::senderGone(const Sender& sender) {
+    return update(sender, [](From& from) { from.gone = true; });
+}
+
+bool OnewayOrder::update(const Sender& sender, const std::function<void(From&)>& change) {
     std::vector<OnewayCall> due;
     std::vector<OnewayCall> mine;
     bool done;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         auto from = mSenders.find(sender);
-        if (from == mSenders.end()) return true;  // it never called: nothing is to come
-        from->second.gone = true;
+        if (from == mSenders.end()) return true;  // nothing of it is kept: nothing is to come
+        change(from->second);
         done = forgetIfDone(from, &due);
         enqueue(due, &mine);
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -55,6 +56,8 @@ class OnewayOrder {
     // Forgets a sender of whom nothing more can come; calls that still wait for a frame that
     // will never be read are run in their order.
     bool forgetIfDone(std::map<Sender, From>::iterator from, std::vector<OnewayCall>* due);
+    // Applies `change` to what is kept of the sender, then forgets it if nothing more can come.
+    bool update(const Sender& sender, const std::function<void(From&)>& change);
     // Queues calls to their nodes; those whose node was idle go to `mine`, to run on this thread.
     void enqueue(std::vector<OnewayCall>& due, std::vector<OnewayCall>* mine);
     void runAll(std::vector<OnewayCall>& mine);

@@ -243,11 +243,14 @@ int32_t ParcelData::readString8(std::string* out) {
     int32_t length = 0;
     int32_t status = readInt32(&length);
     if (status != kOk) return status;
-    if (length < 0 || static_cast<size_t>(length) + 1 > dataAvail()) {
+    // The text, its terminator and their padding must all be there.
+    const auto* text = length >= 0 && static_cast<size_t>(length) < dataAvail()
+                               ? static_cast<const char*>(readInplace(static_cast<size_t>(length) + 1))
+                               : nullptr;
+    if (text == nullptr) {
         mPosition = start;
         return length == -1 ? kUnexpectedNull : kBadValue;
     }
-    const auto* text = static_cast<const char*>(readInplace(static_cast<size_t>(length) + 1));
     out->assign(text, static_cast<size_t>(length));
     return kOk;
 }

@@ -148,34 +148,38 @@ Return<void> BpHwServiceManager::list(list_cb _hidl_cb) {
     });
 }
 
-Return<bool> BpHwServiceManager::registerForNotifications(const hidl_string& fqName,
-                                                          const hidl_string& name,
-                                                          const sp<IServiceNotification>& callback) {
-    bool registered = false;
+namespace {
+
+// A watch begun or ended: the descriptor, the instance and the callback in, a bool out.
+Return<bool> callForWatch(BpHwServiceManager* self, uint32_t code, const hidl_string& fqName,
+                          const hidl_string& name, const sp<IServiceNotification>& callback) {
+    bool done = false;
     Status status = callForValue(
-            this, descriptor, TRANSACTION_registerForNotifications, 0,
+            self, IServiceManager::descriptor, code, 0,
             [&](Parcel& data) {
                 status_t err = writeStrings(data, {&fqName, &name});
                 return err != OK ? err : writeInterface(data, callback.get());
             },
-            [&](const Parcel& reply) { return reply.readBool(&registered); });
-    ProcessState::self()->startThreadPool();
+            [&](const Parcel& reply) { return reply.readBool(&done); });
     if (!status.isOk()) return status;
+    return done;
+}
+
+}  // namespace
+
+Return<bool> BpHwServiceManager::registerForNotifications(const hidl_string& fqName,
+                                                          const hidl_string& name,
+                                                          const sp<IServiceNotification>& callback) {
+    Return<bool> registered =
+            callForWatch(this, TRANSACTION_registerForNotifications, fqName, name, callback);
+    // The manager calls the callback back, on this process's pool.
+    ProcessState::self()->startThreadPool();
     return registered;
 }
 
 Return<bool> BpHwServiceManager::unregisterForNotifications(
         const hidl_string& fqName, const hidl_string& name, const sp<IServiceNotification>& callback) {
-    bool removed = false;
-    Status status = callForValue(
-            this, descriptor, TRANSACTION_unregisterForNotifications, 0,
-            [&](Parcel& data) {
-                status_t err = writeStrings(data, {&fqName, &name});
-                return err != OK ? err : writeInterface(data, callback.get());
-            },
-            [&](const Parcel& reply) { return reply.readBool(&removed); });
-    if (!status.isOk()) return status;
-    return removed;
+    return callForWatch(this, TRANSACTION_unregisterForNotifications, fqName, name, callback);
 }
 
 Return<void> BpHwServiceManager::debugDump(debugDump_cb _hidl_cb) {

@@ -1,7 +1,10 @@
 // Runs a fuzz target where the compiler brings no libFuzzer: every corpus input once, then random
-// mutations of them (byte edits, splices, markup tokens) until a run count or a time is reached.
-//   fuzz_vyottml [-runs=N] [-max_total_time=SECONDS] [-seed=N] [corpus file or folder ...]
-// An input that makes the sanitizers stop is written to crash-<seed>-<run> in the current folder.
+// mutations of them (byte edits, splices, the tokens of a dictionary) until a run count or a time
+// is reached. Options as libFuzzer reads them:
+//   TARGET [-runs=N] [-max_total_time=SECONDS] [-seed=N] [-dict=FILE] [corpus file or folder ...]
+// A dictionary holds one token a line, in double quotes, with \\, \" and \xNN escapes ("#" starts
+// a comment, a name= before the quotes is allowed). An input that makes the sanitizers stop is
+// written to crash-<seed>-<run> in the current folder.
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
 #endif
@@ -9,6 +12,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <random>
@@ -21,17 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
-const std::string kTokens[] = {
-    "<tt", "</tt>", "</tt:tt>", "<tt:tt>", "<?xml version=\"1.0\"?>", "<head>", "</head>",
-    "<body>", "</body>", "<div>", "</div>", "<p begin=\"00:00:01.5\" end=\"00:00:03.25\">", "</p>",
-    "<span style=\"s\">", "</span>", "<br/>", "<styling>", "<style xml:id=\"s\" ",
-    "tts:fontWeight=\"bold\" ", "tts:textDecoration=\"underline\" ", "<layout>",
-    "<region id=\"r\" tts:origin=\"10% 80%\" tts:textAlign=\"right\"/>", " region=\"r\"",
-    "xmlns:tts=\"http://www.w3.org/ns/ttml#styling\"", "<![CDATA[", "]]>", "<!--", "-->",
-    "&amp;", "&#", "<!DOCTYPE tt [<!ENTITY e \"x\">]>", "&e;", "99999:99:99.99999", "\n\n",
-    std::string(1, '\0'),
-};
-
+std::vector<std::string> gTokens;
 std::string gCurrent;
 std::string gCrashName;
 
@@ -41,6 +36,42 @@ void saveCrash() {
     fprintf(stderr, "input written to %s\n", gCrashName.c_str());
 }
 #endif
+
+// One dictionary line: the token between its first and last double quote, unescaped.
+bool parseToken(const std::string& line, std::string* token) {
+    size_t open = line.find('"');
+    size_t close = line.rfind('"');
+    if (open == std::string::npos || close <= open || line.compare(0, 1, "#") == 0) return false;
+    token->clear();
+    for (size_t i = open + 1; i < close; ++i) {
+        char c = line[i];
+        if (c != '\\' || i + 1 >= close) {
+            token->push_back(c);
+            continue;
+        }
+        char next = line[++i];
+        if (next == 'x' && i + 2 < close) {
+            token->push_back(static_cast<char>(std::stoi(line.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        } else {
+            token->push_back(next);
+        }
+    }
+    return true;
+}
+
+void addDictionary(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        fprintf(stderr, "cannot read the dictionary %s\n", path.c_str());
+        exit(2);
+    }
+    std::string line;
+    std::string token;
+    while (std::getline(in, line)) {
+        if (parseToken(line, &token)) gTokens.push_back(token);
+    }
+}
 
 void addInputs(const std::string& path, std::vector<std::string>& corpus) {
     struct stat st {};
@@ -84,10 +115,13 @@ std::string mutate(const std::vector<std::string>& corpus, std::mt19937_64& rng)
                     s.insert(pick(s.size() + 1), s.substr(at, 1 + pick(64)));
                 }
                 break;
-            case 4: {
-                s.insert(pick(s.size() + 1), kTokens[pick(sizeof kTokens / sizeof kTokens[0])]);
+            case 4:
+                if (!gTokens.empty()) {
+                    s.insert(pick(s.size() + 1), gTokens[pick(gTokens.size())]);
+                } else {
+                    s.insert(pick(s.size() + 1), std::string(1 + pick(4), static_cast<char>(rng())));
+                }
                 break;
-            }
             default: {
                 const std::string& other = corpus[pick(corpus.size())];
                 s = s.substr(0, pick(s.size() + 1)) + other.substr(pick(other.size() + 1));
@@ -112,10 +146,14 @@ int main(int argc, char** argv) {
             sscanf(argv[i], "-seed=%lu", &seed) == 1) {
             continue;
         }
+        if (strncmp(argv[i], "-dict=", 6) == 0) {
+            addDictionary(argv[i] + 6);
+            continue;
+        }
         if (argv[i][0] == '-') continue;  // other libFuzzer options mean nothing here
         addInputs(argv[i], corpus);
     }
-    if (corpus.empty()) corpus.emplace_back("<tt><body><p begin=\"0:01.0\" end=\"0:02.0\">x</p></body></tt>");
+    if (corpus.empty()) corpus.emplace_back();
     if (runs < 0 && seconds <= 0) runs = 10000;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -137,6 +175,7 @@ int main(int argc, char** argv) {
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(gCurrent.data()), gCurrent.size());
         ++done;
     }
-    printf("fuzz_vyottml: %ld inputs, seed %lu, no fault\n", done, seed);
+    const char* name = strrchr(argv[0], '/');
+    printf("%s: %ld inputs, seed %lu, no fault\n", name != nullptr ? name + 1 : argv[0], done, seed);
     return 0;
 }

@@ -1,0 +1,110 @@
+// Marshalling of the camera services' binder calls. A call's parameters are its inputs (values,
+// in order) followed by its output (a pointer, at most one); the request carries the interface
+// token and the inputs, the reply a binder status and, on success, the output. Proxy and stub of
+// each call expand from its parameter types.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include <binder/IBinder.h>
+#include <binder/Parcel.h>
+#include <binder/Status.h>
+
+namespace zep::zstreaming::wire {
+
+using ::android::OK;
+using ::android::Parcel;
+using ::android::status_t;
+using ::android::binder::Status;
+
+// Values on the wire: int32, bool as an int32 0/1, text as UTF-16 converted from and to UTF-8.
+inline status_t write(Parcel& parcel, int32_t value) { return parcel.writeInt32(value); }
+inline status_t write(Parcel& parcel, bool value) { return parcel.writeInt32(value ? 1 : 0); }
+inline status_t write(Parcel& parcel, const std::string& value) { return parcel.writeUtf8AsUtf16(value); }
+inline status_t read(const Parcel& parcel, int32_t* value) { return parcel.readInt32(value); }
+inline status_t read(const Parcel& parcel, bool* value) {
+    int32_t number = 0;
+    status_t status = parcel.readInt32(&number);
+    if (status == OK) *value = number != 0;
+    return status;
+}
+inline status_t read(const Parcel& parcel, std::string* value) { return parcel.readUtf8FromUtf16(value); }
+
+// A parameter type's value type and direction.
+template <typename P>
+struct Param {
+    using Value = std::decay_t<P>;
+    static constexpr bool kOut = false;
+};
+template <typename T>
+struct Param<T*> {
+    using Value = T;
+    static constexpr bool kOut = true;
+};
+
+// Proxy side: one transaction for `code` with the call's arguments.
+template <typename... Args>
+Status proxyCall(::android::IBinder* remote, const ::android::String16& descriptor, uint32_t code,
+                 Args&&... args) {
+    Parcel data;
+    Parcel reply;
+    status_t status = data.writeInterfaceToken(descriptor);
+    auto writeInput = [&](auto&& arg) {
+        if constexpr (!std::is_pointer_v<std::decay_t<decltype(arg)>>) {
+            if (status == OK) status = write(data, arg);
+        }
+    };
+    (writeInput(args), ...);
+    if (status == OK) status = remote->transact(code, data, &reply);
+    if (status != OK) return Status::fromStatusT(status);
+    Status result;
+    status = result.readFromParcel(reply);
+    if (status != OK) return Status::fromStatusT(status);
+    if (!result.isOk()) return result;
+    auto readOutput = [&](auto&& arg) {
+        if constexpr (std::is_pointer_v<std::decay_t<decltype(arg)>>) {
+            if (status == OK) status = read(reply, arg);
+        }
+    };
+    (readOutput(args), ...);
+    return status == OK ? result : Status::fromStatusT(status);
+}
+
+template <typename P, typename V>
+decltype(auto) pass(V& value) {
+    if constexpr (Param<P>::kOut) {
+        return &value;
+    } else {
+        return static_cast<const V&>(value);
+    }
+}
+
+template <typename Self, typename I, typename... P, size_t... N>
+status_t stubCall(Self* self, Status (I::*method)(P...), const Parcel& data, Parcel* reply,
+                  std::index_sequence<N...>) {
+    std::tuple<typename Param<P>::Value...> values;
+    status_t status = OK;
+    ((status = status == OK && !Param<P>::kOut ? read(data, &std::get<N>(values)) : status), ...);
+    if (status != OK) return status;
+    Status result = (self->*method)(pass<P>(std::get<N>(values))...);
+    status = result.writeToParcel(reply);
+    if (status != OK || !result.isOk()) return status;
+    ((status = status == OK && Param<P>::kOut ? write(*reply, std::get<N>(values)) : status), ...);
+    return status;
+}
+
+// Stub side: reads the inputs, calls the implementation, writes its status and output.
+template <typename Self, typename I, typename... P>
+status_t stubCall(Self* self, Status (I::*method)(P...), const Parcel& data, Parcel* reply) {
+    return stubCall(self, method, data, reply, std::index_sequence_for<P...>{});
+}
+
+}  // namespace zep::zstreaming::wire
+
+// Expands a parenthesised list: ZSTREAMING_LIST((a, b)) is a, b.
+#define ZSTREAMING_LIST(...) ZSTREAMING_LIST_ __VA_ARGS__
+#define ZSTREAMING_LIST_(...) __VA_ARGS__

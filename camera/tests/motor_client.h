@@ -1,0 +1,28 @@
+// Reaching "cameramotorservice" from tests: the cameramotor_client tool as a process of its own,
+// and the service manager a test process starts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace android::zstreaming::testing {
+
+struct ToolRun {
+    int exitStatus = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs build/bin/cameramotor_client with `args` and waits for it.
+ToolRun runClient(const std::vector<std::string>& args);
+// The tool's standard output for a call that has to succeed, without its newline.
+std::string call(const std::vector<std::string>& args);
+
+// Starts a service manager for this test process (once; it ends when the process does).
+void startServiceManager();
+// The service manager's pid, or -1.
+pid_t serviceManagerPid();
+
+}  // namespace android::zstreaming::testing
