@@ -79,6 +79,25 @@ TEST_F(Overdrive, ConstantTarget255RaisesOneLevelPerPeriodUpTo33) {
     EXPECT_EQ(run(255, 40), expected);
 }
 
+// From a ring filled at UI 0 the long averages stay low: the first flag is section_OD, at the
+// first period end whose last six periods average above 178 (the sixth), then one level a period.
+TEST_F(Overdrive, FromUiZeroTheFirstRiseIsWhenTheLastSixPeriodsExceed178) {
+    dbc_ui_value.ui_backlight = 0;
+    std::vector<int> levels = run(255, 5);
+    EXPECT_EQ(levels, std::vector<int>(5, 0));
+    const uint32_t fill = g_od_stats.od_period_sums[OD_RING_PERIODS - 1];  // never overwritten yet
+    EXPECT_LT(fill, 80u * 20) << "UI 0 fills the ring with low sums";
+    EXPECT_EQ(g_od_stats.section[OD_S1], (5u * 80 * 179 + fill) / 480);
+    EXPECT_FALSE(g_od_stats.od_flags[OD_FLAG_S1]);
+    levels = run(255, 1);
+    EXPECT_TRUE(g_od_stats.od_flags[OD_FLAG_S1]);
+    EXPECT_EQ(levels, std::vector<int>{1});
+    std::vector<int> expected = ramp(2, 1, 32);  // periods 7 to 38
+    std::vector<int> held(4, 33);
+    expected.insert(expected.end(), held.begin(), held.end());
+    EXPECT_EQ(run(255, 36), expected);
+}
+
 TEST_F(Overdrive, Version3SetsNoFlagAndTheLevelFallsToZero) {
     ASSERT_EQ(run(255, 40).back(), 33);
     dbc_constant.u16_config_version = 3;
