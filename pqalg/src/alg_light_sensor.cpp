@@ -19,6 +19,7 @@
 
 #include <array>
 
+#include "alg_bytes.h"
 #include "alg_dbc_config.h"
 #include "alg_dbc_input.h"
 #include "alg_dbc_mgr.h"
@@ -203,7 +204,7 @@ int32_t alg_light_sensor_read_gain(uint32_t *out) {
         ALOGE("%s: Read file %s fail, reason:%s \n", __func__, LS_GAIN_FILE, strerror(error));
         return 1;
     }
-    uint32_t value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    uint32_t value = alg_read_le32(bytes);
     ALOGI("%s: read length i4_ret=%d, value=%d\n", __func__, static_cast<int>(items), value);
     *out = value;
     return 0;

@@ -18,4 +18,7 @@ void alg_state_reset_all(void) {
     alg_state_reset_light_sensor();
     alg_state_reset_color_temp();
     alg_state_reset_osd_contrast();
+    alg_state_reset_zhal_callback();
+    alg_state_reset_test_cmd();
+    alg_state_reset_startup();
 }

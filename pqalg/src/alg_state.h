@@ -29,5 +29,8 @@ void alg_state_reset_overdrive(void);
 void alg_state_reset_light_sensor(void);
 void alg_state_reset_color_temp(void);
 void alg_state_reset_osd_contrast(void);
+void alg_state_reset_zhal_callback(void);
+void alg_state_reset_test_cmd(void);
+void alg_state_reset_startup(void);
 
 }  // extern "C"

@@ -25,6 +25,16 @@ int read(int Neighbours::*counter) {
     return neighbours().*counter;
 }
 
+std::vector<std::string> hdrCalls() {
+    std::lock_guard<std::mutex> guard(gLock);
+    return neighbours().hdr_calls;
+}
+
+void recordHdrCall(const std::string &call) {
+    std::lock_guard<std::mutex> guard(gLock);
+    neighbours().hdr_calls.push_back(call);
+}
+
 template <typename F>
 static auto locked(F f) {
     std::lock_guard<std::mutex> guard(gLock);

@@ -1,9 +1,10 @@
-// Test-only stand-ins for the HDR parameters, which are not built yet: they answer what a test
-// sets and record the boost support they are told.
+// Test-only stand-ins for the HDR side, which is not built yet: they answer what a test sets and
+// record the boost support they are told and every HDR entry point called, as "name(args)".
 #pragma once
 
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 namespace fake {
@@ -15,11 +16,14 @@ struct Neighbours {
     int32_t localdimming_level = 0;
     int yq5730_writes = 0;
     std::vector<int> boost_support;
+    std::vector<std::string> hdr_calls;
 };
 
 Neighbours &neighbours();
 void resetNeighbours();
 // Reads a counter that a manager thread may be bumping.
 int read(int Neighbours::*counter);
+std::vector<std::string> hdrCalls();
+void recordHdrCall(const std::string &call);
 
 }  // namespace fake

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int32_t kPropertyAlivePing = 4;
-constexpr int32_t kEventAliveAnswer = 33;
+constexpr int32_t kEventAliveAnswer = 33;  // with a 4-byte payload: 1, the service is alive
 
 struct Registration {
     zos_pq_callback callback;
@@ -94,8 +94,12 @@ int32_t zos_pq_add_callback(zos_pq_callback callback, void *user) {
         s.failRegistrations--;
         return -1;
     }
-    s.callbacks.push_back({callback, user});
     s.registrations++;
+    // A callback registered again while registered still gets each event once.
+    for (const Registration &r : s.callbacks) {
+        if (r.callback == callback && r.user == user) return 0;
+    }
+    s.callbacks.push_back({callback, user});
     return 0;
 }
 
@@ -115,7 +119,7 @@ int32_t zos_pq_set_property(int32_t id, const void *data, uint32_t size) {
         listener = s.setListener;
     }
     if (listener) listener(write);
-    if (answer) s.post({kEventAliveAnswer, {}});
+    if (answer) s.post({kEventAliveAnswer, {1, 0, 0, 0}});
     return result;
 }
 

@@ -14,6 +14,7 @@ void reset() {
     setWaitLimit(std::nullopt);
     resetConfig();
     pq::reset();
+    zcli::resetLines();
 }
 
 }  // namespace zutils_sim

@@ -99,6 +99,7 @@ TEST_F(ZosPq, AlivePingIsAnsweredUnlessDeaf) {
     ASSERT_TRUE(pq::waitIdle());
     ASSERT_EQ(seen().size(), 1u);
     EXPECT_EQ(seen()[0].event, 33);
+    EXPECT_EQ(seen()[0].payload, (std::vector<uint8_t>{1, 0, 0, 0})) << "the answer is no NULL payload";
 
     pq::setDeaf(true);
     EXPECT_EQ(zos_pq_set_property(4, nullptr, 0), 0);
@@ -160,6 +161,16 @@ TEST_F(ZosPq, RegistrationFailuresAndRestart) {
     EXPECT_EQ(zos_pq_add_callback(record, nullptr), 0);
     EXPECT_EQ(pq::registrations(), 2);
     EXPECT_NE(zos_pq_add_callback(nullptr, nullptr), 0);
+    // Registered again while registered: still one delivery per event.
+    EXPECT_EQ(zos_pq_add_callback(record, nullptr), 0);
+    pq::postEvent(1);
+    ASSERT_TRUE(pq::waitIdle());
+    EXPECT_EQ(seen().size(), 1u);
+    int other = 0;
+    EXPECT_EQ(zos_pq_add_callback(record, &other), 0);
+    pq::postEvent(1);
+    ASSERT_TRUE(pq::waitIdle());
+    EXPECT_EQ(seen().size(), 3u) << "another user word is another registration";
 }
 
 }  // namespace

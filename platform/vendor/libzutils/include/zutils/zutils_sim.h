@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zutils_sim {
@@ -97,4 +98,14 @@ void dropCallbacks();
 int registrations();
 
 }  // namespace pq
+
+namespace zcli {
+
+// Command names in the order they were first registered (registrations survive reset()).
+std::vector<std::string> commands();
+// Every line zos_zcli_execute was given since the last reset, as given.
+std::vector<std::string> lines();
+void resetLines();
+
+}  // namespace zcli
 }  // namespace zutils_sim
