@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -82,6 +83,9 @@ void *threadMain(void *raw) {
 void countSleep() {
     if (tSleeps != nullptr) tSleeps->fetch_add(1, std::memory_order_relaxed);
 }
+
+// Takes the place of os_msleep on the thread that installed it.
+thread_local std::function<void(uint32_t)> tSleepHook;
 
 // Waits on `cv` until `ready` holds; a negative timeout other than forever counts as forever.
 // Under a wait limit a forever-wait that outlasts it ends the process with a line naming the
@@ -298,6 +302,10 @@ int32_t os_semaphore_delete(os_semaphore_t semaphore) {
 
 void os_msleep(uint32_t ms) {
     countSleep();
+    if (tSleepHook) {
+        tSleepHook(ms);
+        return;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
@@ -327,6 +335,8 @@ void failMutexObtains(const char *name, int count) {
 void setWaitLimit(std::optional<std::chrono::milliseconds> limit) {
     gWaitLimitMs.store(limit ? limit->count() : -1);
 }
+
+void setSleepHook(std::function<void(uint32_t ms)> hook) { tSleepHook = std::move(hook); }
 
 void setTickOffset(uint32_t offset) { gTickOffset.store(offset, std::memory_order_relaxed); }
 

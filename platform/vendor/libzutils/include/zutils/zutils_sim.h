@@ -29,6 +29,11 @@ void setTickOffset(uint32_t offset);
 void setManualTick(std::optional<uint32_t> start);
 void advanceTick(uint32_t ms);
 
+// While set, os_msleep on the calling thread (only that one) calls `hook` with the milliseconds
+// instead of sleeping, so a test can count a loop's sleeps and act at each; an empty function
+// removes it.
+void setSleepHook(std::function<void(uint32_t ms)> hook);
+
 // os_msleep and os_usleep calls made so far by the threads started under that name. A thread
 // that has begun two more sleeps since a change has run one whole pass of its loop after it.
 uint64_t sleeps(const char *thread_name);
