@@ -40,6 +40,9 @@ class AudioServer : public ::testing::Test {
     }
     void SetUp() override {
         ASSERT_TRUE(waitFor([] { return AudioSystem::checkAudioFlinger() == NO_ERROR; }));
+        // The notices of the test before are in by then; the second reset puts the patch handles back.
+        ASSERT_EQ(serverRequest({"reset"}), "ok\n");
+        audio_test::drainServerNotices();
         ASSERT_EQ(serverRequest({"reset"}), "ok\n");
     }
     static audio_test::Child* sServer;
