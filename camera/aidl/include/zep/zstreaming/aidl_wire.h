@@ -5,12 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <binder/IBinder.h>
+#include <binder/IInterface.h>
 #include <binder/Parcel.h>
 #include <binder/Status.h>
 
@@ -21,7 +24,8 @@ using ::android::Parcel;
 using ::android::status_t;
 using ::android::binder::Status;
 
-// Values on the wire: int32, bool as an int32 0/1, text as UTF-16 converted from and to UTF-8.
+// Values on the wire: int32, bool as an int32 0/1, text as UTF-16 converted from and to UTF-8,
+// bytes as a byte vector, an interface as its strong binder (a null one is refused).
 inline status_t write(Parcel& parcel, int32_t value) { return parcel.writeInt32(value); }
 inline status_t write(Parcel& parcel, bool value) { return parcel.writeInt32(value ? 1 : 0); }
 inline status_t write(Parcel& parcel, const std::string& value) { return parcel.writeUtf8AsUtf16(value); }
@@ -33,6 +37,21 @@ inline status_t read(const Parcel& parcel, bool* value) {
     return status;
 }
 inline status_t read(const Parcel& parcel, std::string* value) { return parcel.readUtf8FromUtf16(value); }
+inline status_t write(Parcel& parcel, const std::vector<uint8_t>& value) { return parcel.writeByteVector(value); }
+inline status_t read(const Parcel& parcel, std::vector<uint8_t>* value) { return parcel.readByteVector(value); }
+template <typename I>
+status_t write(Parcel& parcel, const ::android::sp<I>& value) {
+    return parcel.writeStrongBinder(::android::IInterface::asBinder(value));
+}
+template <typename I>
+status_t read(const Parcel& parcel, ::android::sp<I>* value) {
+    ::android::sp<::android::IBinder> binder;
+    status_t status = parcel.readNullableStrongBinder(&binder);
+    if (status != OK) return status;
+    if (binder == nullptr) return ::android::UNKNOWN_ERROR;
+    *value = ::android::interface_cast<I>(binder);
+    return OK;
+}
 
 // A parameter type's value type and direction.
 template <typename P>
@@ -46,10 +65,12 @@ struct Param<T*> {
     static constexpr bool kOut = true;
 };
 
-// Proxy side: one transaction for `code` with the call's arguments.
-template <typename... Args>
-Status proxyCall(::android::IBinder* remote, const ::android::String16& descriptor, uint32_t code,
-                 Args&&... args) {
+// Proxy side: one transaction for `code` with the call's arguments. When the far side does not know
+// the code, `fallback()` (a std::optional<Status>) may answer instead: the interface's default
+// implementation.
+template <typename Fallback, typename... Args>
+Status proxyCallOr(Fallback&& fallback, ::android::IBinder* remote, const ::android::String16& descriptor,
+                   uint32_t code, Args&&... args) {
     Parcel data;
     Parcel reply;
     status_t status = data.writeInterfaceToken(descriptor);
@@ -60,6 +81,10 @@ Status proxyCall(::android::IBinder* remote, const ::android::String16& descript
     };
     (writeInput(args), ...);
     if (status == OK) status = remote->transact(code, data, &reply);
+    if (status == ::android::UNKNOWN_TRANSACTION) {
+        std::optional<Status> answer = fallback();
+        if (answer) return *answer;
+    }
     if (status != OK) return Status::fromStatusT(status);
     Status result;
     status = result.readFromParcel(reply);
@@ -72,6 +97,12 @@ Status proxyCall(::android::IBinder* remote, const ::android::String16& descript
     };
     (readOutput(args), ...);
     return status == OK ? result : Status::fromStatusT(status);
+}
+
+template <typename... Args>
+Status proxyCall(::android::IBinder* remote, const ::android::String16& descriptor, uint32_t code,
+                 Args&&... args) {
+    return proxyCallOr([] { return std::optional<Status>(); }, remote, descriptor, code, std::forward<Args>(args)...);
 }
 
 template <typename P, typename V>

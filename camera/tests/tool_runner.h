@@ -1,5 +1,5 @@
-// Reaching "cameramotorservice" from tests: the cameramotor_client tool as a process of its own,
-// and the service manager a test process starts.
+// The camera services' tools as processes of their own, and the service manager a test process
+// starts.
 #pragma once
 
 #include <string>
@@ -15,6 +15,8 @@ struct ToolRun {
     std::string err;
 };
 
+// Runs a program of the build tree with `args` and waits for it.
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& args);
 // Runs build/bin/cameramotor_client with `args` and waits for it.
 ToolRun runClient(const std::vector<std::string>& args);
 // The tool's standard output for a call that has to succeed, without its newline.

@@ -1,5 +1,5 @@
 // The tool runner and the test process's service manager.
-#include "motor_client.h"
+#include "tool_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +34,12 @@ std::string readAll(int fd) {
 
 }  // namespace
 
-ToolRun runClient(const std::vector<std::string>& args) {
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& args) {
     ToolRun run;
     int out[2];
     int err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return run;
-    std::string path = tvhost::testing::binDir() + "/cameramotor_client";
+    std::string path = tvhost::testing::binDir() + "/" + program;
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -59,6 +59,10 @@ ToolRun runClient(const std::vector<std::string>& args) {
     }
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+ToolRun runClient(const std::vector<std::string>& args) {
+    return runProgram("cameramotor_client", args);
 }
 
 std::string call(const std::vector<std::string>& args) {

@@ -1,0 +1,233 @@
+// The camera link on loopback: the camera's fixed endpoint mapped to a simulated camera process,
+// whose tool sends the bytes each case needs. What the frames hold, what the reader delivers,
+// lengths that would allocate gigabytes, the camera going away, and the end of the link.
+#include "link/SocketClient.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <log/log_capture.h>
+#include <tvhost/fuzz.h>
+#include <tvhost/testing.h>
+
+#include "link/command_frame.h"
+#include "link_events.h"
+#include "service/command_json.h"
+#include "simulated_camera.h"
+
+namespace android::zstreaming::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using tvhost::testing::waitFor;
+
+class CameraLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        camera = std::make_unique<SimulatedCamera>();
+        ASSERT_TRUE(camera->listening());
+        camera->mapCameraEndpoint();
+        link = std::make_unique<SocketClient>(&sink);
+        link->setCameraPresent(true);
+    }
+
+    void TearDown() override {
+        link.reset();
+        camera.reset();
+        unsetenv("TVHOST_NET_MAP");
+    }
+
+    // Connects and waits until the camera has taken connection number `count`.
+    void connect(int count = 1) {
+        ASSERT_TRUE(link->init());
+        ASSERT_TRUE(waitFor([&] { return camera->connections() >= count; }));
+    }
+
+    // Sends the writes, then a reply the reader must deliver after whatever they make; what came
+    // before that reply.
+    std::vector<std::string> deliveredBy(std::vector<std::string> writes) {
+        const std::string marker = "{\"marker\":" + std::to_string(++mMarkers) + "}";
+        writes.insert(writes.begin(), "raw");
+        writes.push_back(messageHex(0, {}, &marker));
+        camera->request(writes);
+        const std::string markerEvent = "result " + std::to_string(marker.size()) + " " + marker;
+        std::vector<std::string> events;
+        EXPECT_TRUE(waitFor([&] {
+            events = sink.events();
+            return !events.empty() && events.back() == markerEvent;
+        })) << "the marker did not come";
+        sink.clear();
+        if (!events.empty()) events.pop_back();
+        return events;
+    }
+
+    void send(const std::string& text) {
+        uint8_t frame[200];
+        int length = buildCommandFrame(text.data(), text.size(), frame, sizeof frame);
+        ASSERT_GT(length, 0);
+        link->process(1, frame, length);
+    }
+
+    tvhost::log::Capture log;
+    LinkEvents sink;
+    std::unique_ptr<SimulatedCamera> camera;
+    std::unique_ptr<SocketClient> link;
+    int mMarkers = 0;
+};
+
+size_t linesEqualTo(const tvhost::log::Capture& log, const std::string& text) {
+    size_t count = 0;
+    for (const tvhost::log::Line& line : log.lines()) count += line.text == text ? 1 : 0;
+    return count;
+}
+
+TEST_F(CameraLink, FramesCarryTheirTextBehindMagicAndBigEndianLength) {
+    connect();
+    char keepAlive[50];
+    ASSERT_EQ(formatPlainCommand(254, 1, keepAlive, sizeof keepAlive), 24);
+    send(keepAlive);
+    std::string zoomMode, refusal;
+    ASSERT_TRUE(commandText(kRequests[kRequest_setZoomMode], 200, &zoomMode, &refusal, 3, 1)) << refusal;
+    send(zoomMode);
+    ASSERT_TRUE(waitFor([&] { return camera->journal().size() == 2; }));
+    link->uninit();  // sends the break command
+    EXPECT_EQ(camera->journal(true),
+              (std::vector<std::string>{"FF00ABBC00000018" + hexOf("{\"cmd_id\":254,\"param\":1}"),
+                                        "FF00ABBC00000020" + hexOf("{\"cmd_id\":14,\"param\":3,\"mode\":1}"),
+                                        "FF00ABBC00000016" + hexOf("{\"cmd_id\":1,\"param\":0}")}));
+    EXPECT_TRUE(log.contains("uninit finish"));
+    EXPECT_FALSE(log.contains("read loop still running"));
+}
+
+struct ReaderCase {
+    const char* name;
+    std::vector<std::string> writes;  // each one write of the camera
+    std::vector<std::string> delivered;
+};
+
+std::vector<std::string> oneByteWrites(const std::string& hex) {
+    std::vector<std::string> writes;
+    for (size_t i = 0; i < hex.size(); i += 2) writes.push_back(hex.substr(i, 2));
+    return writes;
+}
+
+TEST_F(CameraLink, TheReaderDeliversEachKindOfMessage) {
+    connect();
+    const std::string reply30 = R"({"cmd_id":16,"param":7,"rv":0})";
+    ASSERT_EQ(reply30.size(), 30u);
+    const std::string split = messageHex(1, {{0, "{\"face\":2}"}});
+    std::vector<std::string> splitWrites = {split.substr(0, 20), split.substr(20, 28)};
+    for (const std::string& byte : oneByteWrites(split.substr(48))) splitWrites.push_back(byte);
+    const std::vector<ReaderCase> cases = {
+            {"A1 with block count 0", {messageHex(1, {})}, {}},
+            {"A2 with block count 0 and result length 30", {messageHex(0, {}, &reply30)}, {"result 30 " + reply30}},
+            {"kind 3 with block count 2",
+             {messageHex(3, {{5, "ab"}, {6, "cde"}})},
+             {"frame 2 5 2 " + hexOf("ab"), "frame 2 6 3 " + hexOf("cde")}},
+            {"kind 2", {messageHex(2, {{0, std::string("\x08\x00\x01", 3)}})}, {"protobuf 3 080001"}},
+            {"body length 0 is skipped", {messageHex(1, {{0, ""}, {0, "{}"}})}, {"ai 2 {}"}},
+            {"bad magic is dropped", {"FF0001A3" + std::string(40, '0')}, {}},
+            {"a 10 + 14 header and a body in 1-byte writes", splitWrites, {"ai 10 {\"face\":2}"}},
+    };
+    for (const ReaderCase& c : cases) EXPECT_EQ(deliveredBy(c.writes), c.delivered) << c.name;
+    EXPECT_EQ(camera->connections(), 1);
+}
+
+TEST_F(CameraLink, LengthsOfGigabytesAllocateNothingAndTheLinkReconnects) {
+    connect();
+    int connections = 1;
+    for (const char* hex : {kHugeBodyHex, kHugeReplyHex}) {
+        {
+            // No single allocation of more than a few hundred KiB while the message is read.
+            tvhost::fuzz::AllocationLimit limit(64 * 1024);
+            camera->request({"raw", hex});
+            ASSERT_TRUE(waitFor([&] { return camera->connections() == connections + 1; })) << hex;
+        }
+        ++connections;
+        EXPECT_TRUE(deliveredBy({}).empty()) << hex;
+    }
+    EXPECT_TRUE(log.contains("SocketClient::socketRead block length:4294967295 above 8388608, connection ended"));
+    EXPECT_TRUE(log.contains("SocketClient::socketRead result length:4294967295 above 65536, connection ended"));
+}
+
+TEST_F(CameraLink, WhenTheCameraGoesTheLoopRetriesElevenTimesThenTheNextInitStartsIt) {
+    connect();
+    const int port = camera->port();
+    auto closed = std::chrono::steady_clock::now();
+    camera->stop();
+    ASSERT_TRUE(waitFor([&] { return !link->isReadLoopRunning(); }, 30s));
+    // Ten pauses of 100 ms between eleven failed reconnects.
+    EXPECT_GE(std::chrono::steady_clock::now() - closed, 1000ms);
+    for (int count = 0; count <= 10; ++count) {
+        EXPECT_EQ(linesEqualTo(log, "SocketClient::socketRead reconnectSts:0 reconnectCount:" + std::to_string(count)), 1u)
+                << count;
+    }
+    EXPECT_FALSE(log.contains("reconnectCount:11"));
+    EXPECT_EQ(link->connectState(), SocketClient::kDisconnected);
+
+    camera = std::make_unique<SimulatedCamera>(port);
+    ASSERT_TRUE(camera->listening());
+    connect();
+    EXPECT_TRUE(link->isReadLoopRunning());
+    EXPECT_TRUE(deliveredBy({}).empty());
+}
+
+TEST_F(CameraLink, UninitWaitsForTheReadLoopAtMostFiveSeconds) {
+    connect();
+    camera->request({"silent", "1"});  // the break command goes unanswered
+    auto start = std::chrono::steady_clock::now();
+    link->uninit();
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 5000ms);
+    EXPECT_LT(took, 10000ms);
+    EXPECT_TRUE(log.contains("SocketClient::uninit read loop still running after 5000 ms, connection shut down"));
+    // The read the loop was blocked in ended with the connection.
+    EXPECT_TRUE(waitFor([&] { return !link->isReadLoopRunning(); }));
+    EXPECT_EQ(link->connectState(), SocketClient::kDisconnected);
+}
+
+TEST_F(CameraLink, ConcurrentInitsMakeOneConnection) {
+    std::vector<std::thread> callers;
+    std::atomic<int> connected{0};
+    for (int i = 0; i < 8; ++i) {
+        callers.emplace_back([&] { connected += link->init() ? 1 : 0; });
+    }
+    for (std::thread& caller : callers) caller.join();
+    EXPECT_EQ(connected.load(), 8);
+    EXPECT_TRUE(deliveredBy({}).empty());
+    EXPECT_EQ(camera->connections(), 1);
+}
+
+TEST_F(CameraLink, AParkedLoopResumesWhenTheCameraComesAndEndsWithUninit) {
+    connect();
+    link->setCameraPresent(false);
+    // The loop notices at its next message, parks and lets go of the connection.
+    camera->request({"raw", messageHex(1, {})});
+    ASSERT_TRUE(waitFor([&] { return log.contains("SocketClient camera do not exit, wait"); }));
+    EXPECT_EQ(link->connectState(), SocketClient::kDisconnected);
+    EXPECT_TRUE(link->isReadLoopRunning());
+    link->setCameraPresent(true);
+    link->signalAddCamera()->signal();
+    ASSERT_TRUE(waitFor([&] { return camera->connections() == 2; }));
+    EXPECT_TRUE(deliveredBy({}).empty());
+
+    link->setCameraPresent(false);
+    camera->request({"raw", messageHex(1, {})});
+    ASSERT_TRUE(waitFor([&] { return log.find("SocketClient camera do not exit, wait").size() == 2; }));
+    // Parked and Disconnected: uninit still ends the loop, so the link can be destroyed.
+    link->uninit();
+    EXPECT_FALSE(link->isReadLoopRunning());
+    EXPECT_FALSE(log.contains("read loop still running"));
+}
+
+}  // namespace
+}  // namespace android::zstreaming::testing
