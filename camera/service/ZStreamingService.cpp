@@ -189,6 +189,7 @@ bool ZStreamingService::exchange(const RequestSpec& spec, const std::string& tex
         if (spec.sendLog == SendLog::kInfoText) ALOGI("ZStreamingService::%s  %s", spec.name, text.c_str());
         mSocketClient->process(uint32_t(spec.cmdId), mSendBuffer, length);
     }
+    if (mSeams.beforeReplyWait) mSeams.beforeReplyWait(spec.cmdId);
     *retWait = signal->wait(kReplyWaitMs);
     {
         std::lock_guard<std::mutex> lock(mReplyLock);

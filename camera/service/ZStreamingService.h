@@ -32,6 +32,8 @@ public:
         // Whether the keep-alive is wanted; default: the detector's flag for the camera it found.
         std::function<bool()> keepAlive;
         LinkSettings link;
+        // Runs after a request's command went to the link, before its wait (tests).
+        std::function<void(int cmdId)> beforeReplyWait;
     };
 
     static constexpr int kReplyWaitMs = 3000;

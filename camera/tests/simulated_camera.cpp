@@ -20,24 +20,6 @@
 namespace android::zstreaming::testing {
 namespace {
 
-// Reads the first line of `fd` within `timeoutMs`.
-std::string firstLine(int fd, int timeoutMs) {
-    std::string line;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (line.find('\n') == std::string::npos) {
-        int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                               .count());
-        if (left <= 0) break;
-        pollfd ready{fd, POLLIN, 0};
-        if (poll(&ready, 1, left) <= 0) continue;
-        char c;
-        ssize_t n = read(fd, &c, 1);
-        if (n <= 0) break;
-        line += c;
-    }
-    return line;
-}
-
 void putBigEndian(std::string* out, uint32_t value, int size) {
     for (int i = size - 1; i >= 0; --i) out->push_back(char(value >> (8 * i)));
 }
@@ -45,19 +27,10 @@ void putBigEndian(std::string* out, uint32_t value, int size) {
 }  // namespace
 
 SimulatedCamera::SimulatedCamera(int port, const std::string& host) {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return;
-    std::string path = tvhost::testing::binDir() + "/zcamera_sim";
-    std::string endpoint = host + ":" + std::to_string(port);
-    mPid = fork();
-    if (mPid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        execl(path.c_str(), path.c_str(), "serve", "--listen", endpoint.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    std::string line = firstLine(out[0], 10000);
-    close(out[0]);
+    mProcess = std::make_unique<RunningProgram>(
+            "zcamera_sim", std::vector<std::string>{"serve", "--listen", host + ":" + std::to_string(port)});
+    std::string line;
+    mProcess->nextLine(&line);
     const std::string expected = "listening " + host + ":";
     if (line.compare(0, expected.size(), expected) == 0) mPort = atoi(line.c_str() + expected.size());
     EXPECT_GT(mPort, 0) << "zcamera_sim said: " << line;
@@ -68,7 +41,7 @@ SimulatedCamera::~SimulatedCamera() {
 }
 
 ToolRun SimulatedCamera::ask(const std::vector<std::string>& words) const {
-    std::vector<std::string> args = {"-p", std::to_string(mPid)};
+    std::vector<std::string> args = {"-p", std::to_string(pid())};
     args.insert(args.end(), words.begin(), words.end());
     return runProgram("zcamera_sim", args);
 }
@@ -92,15 +65,11 @@ int SimulatedCamera::connections() const {
 }
 
 void SimulatedCamera::stop() {
-    if (mPid <= 0) return;
+    if (!mProcess) return;
     if (ask({"stop"}).exitStatus == 0) {
-        int status = 0;
-        while (waitpid(mPid, &status, 0) < 0 && errno == EINTR) {
-        }
-    } else {
-        tvhost::testing::killAndWait(mPid, SIGKILL);
+        EXPECT_EQ(mProcess->wait(), 0);
     }
-    mPid = -1;
+    mProcess.reset();  // kills it when it did not end
 }
 
 void SimulatedCamera::mapCameraEndpoint() const {

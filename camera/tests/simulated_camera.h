@@ -2,6 +2,7 @@
 // makes to it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ public:
     SimulatedCamera& operator=(const SimulatedCamera&) = delete;
 
     int port() const { return mPort; }
-    pid_t pid() const { return mPid; }
+    pid_t pid() const { return mProcess ? mProcess->pid() : -1; }
     // "listening HOST:PORT" came.
     bool listening() const { return mPort > 0; }
 
@@ -40,7 +41,7 @@ public:
     void mapCameraEndpoint() const;
 
 private:
-    pid_t mPid = -1;
+    std::unique_ptr<RunningProgram> mProcess;
     int mPort = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +71,61 @@ std::string call(const std::vector<std::string>& args) {
     EXPECT_EQ(run.exitStatus, 0) << args[0] << ": " << run.err;
     if (!run.out.empty() && run.out.back() == '\n') run.out.pop_back();
     return run.out;
+}
+
+RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return;
+    std::string path = tvhost::testing::binDir() + "/" + program;
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    mPid = fork();
+    if (mPid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    mOut = out[0];
+}
+
+RunningProgram::~RunningProgram() {
+    if (mPid > 0) tvhost::testing::killAndWait(mPid, SIGKILL);
+    if (mOut >= 0) close(mOut);
+}
+
+bool RunningProgram::nextLine(std::string* line, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        size_t end = mBuffered.find('\n');
+        if (end != std::string::npos) {
+            *line = mBuffered.substr(0, end);
+            mBuffered.erase(0, end + 1);
+            return true;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || mOut < 0) return false;
+        pollfd ready{mOut, POLLIN, 0};
+        int polled = poll(&ready, 1, int(left.count()));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) return false;
+        char buffer[512];
+        ssize_t n = read(mOut, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        mBuffered.append(buffer, size_t(n));
+    }
+}
+
+int RunningProgram::wait(std::chrono::milliseconds timeout) {
+    if (mPid <= 0) return mExitStatus;
+    int status = 0;
+    bool ended = tvhost::testing::waitFor([&] { return waitpid(mPid, &status, WNOHANG) == mPid; }, timeout);
+    if (!ended) return -1;
+    mPid = -1;
+    mExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return mExitStatus;
 }
 
 void startServiceManager() {

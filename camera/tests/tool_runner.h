@@ -2,6 +2,7 @@
 // starts.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,29 @@ ToolRun runProgram(const std::string& program, const std::vector<std::string>& a
 ToolRun runClient(const std::vector<std::string>& args);
 // The tool's standard output for a call that has to succeed, without its newline.
 std::string call(const std::vector<std::string>& args);
+
+// A program of the build tree running beside the test; its output lines are read as they come.
+class RunningProgram {
+public:
+    RunningProgram(const std::string& program, const std::vector<std::string>& args);
+    // Kills it when it still runs.
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    pid_t pid() const { return mPid; }
+    // The next line of its standard output, without the newline; false when none came in time
+    // or the output ended.
+    bool nextLine(std::string* line, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Waits for it to end: its exit status, or -1 when it was killed or did not end in time.
+    int wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+private:
+    pid_t mPid = -1;
+    int mOut = -1;
+    std::string mBuffered;
+    int mExitStatus = -1;
+};
 
 // Starts a service manager for this test process (once; it ends when the process does).
 void startServiceManager();
