@@ -97,6 +97,7 @@ void RecordingListener::record(const std::string& call) {
         std::lock_guard<std::mutex> lock(mMutex);
         mCalls.push_back(call);
     }
+    if (mName.empty()) return;
     std::lock_guard<std::mutex> lock(gAllMutex);
     gAllCalls.push_back(mName + ": " + call);
 }

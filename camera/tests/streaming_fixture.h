@@ -54,7 +54,7 @@ public:
     ::android::binder::Status onFrame(int32_t count, int32_t param, const std::vector<uint8_t>& data) override;
     std::vector<std::string> calls() const;
 
-    // Every listener's calls, in the order they came, named.
+    // Every named listener's calls, in the order they came, with its name.
     static std::vector<std::string> allCalls();
     static void clearAll();
 

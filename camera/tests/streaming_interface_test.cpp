@@ -133,7 +133,23 @@ TEST(StreamingInterface, EveryCallCarriesItsArgumentsAndResult) {
 // A binder that knows none of the listener's calls.
 class Unknowing : public BBinder {};
 
+// Exits with the number of checks that failed.
+int unknownCallsGoToTheDefaultImplementation() {
+    int failed = 0;
+    auto unknowing = sp<BpZStreamingCallback>::make(sp<Unknowing>::make());
+    Status status = unknowing->onFrame(1, 2, {3});
+    failed += status.exceptionCode() == Status::EX_TRANSACTION_FAILED ? 0 : 1;
+    failed += status.transactionError() == UNKNOWN_TRANSACTION ? 0 : 1;
+    auto fallback = sp<RecordingListener>::make();
+    failed += IZStreamingCallback::setDefaultImpl(fallback) ? 0 : 1;
+    failed += unknowing->onFrame(1, 2, {3}).isOk() ? 0 : 1;
+    failed += unknowing->onAiData("x").isOk() ? 0 : 1;
+    failed += fallback->calls() == std::vector<std::string>{"onFrame 1 2 03", "onAiData x"} ? 0 : 1;
+    return failed;
+}
+
 TEST(StreamingInterface, ListenerCallsReachTheListenerOrTheDefaultImplementation) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto listener = sp<RecordingListener>::make();
     auto proxy = sp<BpZStreamingCallback>::make(listener);
     ASSERT_TRUE(proxy->onAiData("héllo {\"a\":1}").isOk());
@@ -142,15 +158,8 @@ TEST(StreamingInterface, ListenerCallsReachTheListenerOrTheDefaultImplementation
     EXPECT_EQ(listener->calls(),
               (std::vector<std::string>{"onAiData héllo {\"a\":1}", "onProtoBuf 0008FF", "onFrame 2 -1 01"}));
 
-    auto unknowing = sp<BpZStreamingCallback>::make(sp<Unknowing>::make());
-    Status failed = unknowing->onFrame(1, 2, {3});
-    EXPECT_EQ(failed.exceptionCode(), Status::EX_TRANSACTION_FAILED);
-    EXPECT_EQ(failed.transactionError(), UNKNOWN_TRANSACTION);
-    auto fallback = sp<RecordingListener>::make();
-    ASSERT_TRUE(IZStreamingCallback::setDefaultImpl(fallback));
-    EXPECT_TRUE(unknowing->onFrame(1, 2, {3}).isOk());
-    EXPECT_TRUE(unknowing->onAiData("x").isOk());
-    EXPECT_EQ(fallback->calls(), (std::vector<std::string>{"onFrame 1 2 03", "onAiData x"}));
+    // The default implementation is the process's for good: in a process of its own.
+    EXPECT_EXIT(exit(unknownCallsGoToTheDefaultImplementation()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
