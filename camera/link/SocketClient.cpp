@@ -78,6 +78,16 @@ int SocketClient::socketFdForLog() {
     return connection ? connection->fd() : -1;
 }
 
+int SocketClient::openCameraSocket(bool* socketFailed) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    *socketFailed = fd < 0;
+    if (fd < 0 || connectToCamera(fd) == 0) return fd;
+    int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+}
+
 int SocketClient::connectToCamera(int fd) {
     const tvhost::InetEndpoint endpoint = tvhost::mapInetEndpoint(mSettings.cameraAddress, mSettings.cameraPort);
     sockaddr_in address{};
@@ -132,16 +142,15 @@ bool SocketClient::init() {
         mConnectState = kDisconnected;
         return false;
     }
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bool socketFailed = false;
+    int fd = openCameraSocket(&socketFailed);
     if (fd < 0) {
-        ALOGE("SocketClient::init socket mSocketFD:%d failed!(%s,%d)", fd, strerror(errno), errno);
-        mConnectState = kDisconnected;
-        return false;
-    }
-    if (connectToCamera(fd) < 0) {
         int error = errno;
-        ALOGE("SocketClient::init connect retSocket:%d failed!(%s,%d)", -1, strerror(error), error);
-        close(fd);
+        if (socketFailed) {
+            ALOGE("SocketClient::init socket mSocketFD:%d failed!(%s,%d)", fd, strerror(error), error);
+        } else {
+            ALOGE("SocketClient::init connect retSocket:%d failed!(%s,%d)", fd, strerror(error), error);
+        }
         mConnectState = kDisconnected;
         return false;
     }
@@ -163,17 +172,16 @@ bool SocketClient::reconnect() {
     if (mConnectState == kConnected) return true;  // an init connected meanwhile
     if (mBreak) return false;                      // the link is being ended
     mConnectState = kConnecting;
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        ALOGE("SocketClient::reconnect socket socketFD:%d failed!(%s,%d)", fd, strerror(errno), errno);
-        mConnectState = kDisconnected;
-        return false;
-    }
     ALOGD("SocketClient::reconnect connect ");
-    if (connectToCamera(fd) < 0) {
+    bool socketFailed = false;
+    int fd = openCameraSocket(&socketFailed);
+    if (fd < 0) {
         int error = errno;
-        ALOGE("SocketClient::reconnect connect ret:%d failed!(%s,%d)", -1, strerror(error), error);
-        close(fd);
+        if (socketFailed) {
+            ALOGE("SocketClient::reconnect socket socketFD:%d failed!(%s,%d)", fd, strerror(error), error);
+        } else {
+            ALOGE("SocketClient::reconnect connect ret:%d failed!(%s,%d)", fd, strerror(error), error);
+        }
         mConnectState = kDisconnected;
         return false;
     }

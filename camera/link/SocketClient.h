@@ -82,6 +82,9 @@ private:
     bool reconnect();
     int socketRead();
     int socketWrite();
+    // A new socket connected to the camera, or -1 with errno set and `socketFailed` telling
+    // whether the socket or the connect failed.
+    int openCameraSocket(bool* socketFailed);
     // Connects `fd` to the camera within the connect time-out; -1 with errno set on failure.
     int connectToCamera(int fd);
     ConnectionPtr currentConnection();

@@ -336,12 +336,16 @@ Status ZStreamingService::removeCallback(const sp<IZStreamingCallback>& cb, bool
     return Status::ok();
 }
 
+std::vector<sp<IZStreamingCallback>>::iterator ZStreamingService::findListener(const sp<IZStreamingCallback>& cb) {
+    const sp<IBinder> binder = IInterface::asBinder(cb);
+    return std::find_if(mListeners.begin(), mListeners.end(),
+                        [&](const sp<IZStreamingCallback>& entry) { return IInterface::asBinder(entry) == binder; });
+}
+
 void ZStreamingService::insertListener(const sp<IZStreamingCallback>& cb) {
     {
         std::lock_guard<std::mutex> lock(mListenerMutex);
-        const sp<IBinder> binder = IInterface::asBinder(cb);
-        auto same = std::find_if(mListeners.begin(), mListeners.end(),
-                                 [&](const sp<IZStreamingCallback>& entry) { return IInterface::asBinder(entry) == binder; });
+        auto same = findListener(cb);
         if (same != mListeners.end()) {
             ALOGD("ZStreamingService::insertListener already exist, remove");
             mListeners.erase(same);
@@ -356,9 +360,7 @@ void ZStreamingService::removeListener(const sp<IZStreamingCallback>& cb) {
     bool none;
     {
         std::lock_guard<std::mutex> lock(mListenerMutex);
-        const sp<IBinder> binder = IInterface::asBinder(cb);
-        auto same = std::find_if(mListeners.begin(), mListeners.end(),
-                                 [&](const sp<IZStreamingCallback>& entry) { return IInterface::asBinder(entry) == binder; });
+        auto same = findListener(cb);
         if (same != mListeners.end()) {
             ALOGD("ZStreamingService::removeListener erase");
             mListeners.erase(same);

@@ -109,6 +109,9 @@ private:
     void wake(Slot& slot);
     bool wantsKeepAlive();
     void startKeepAlive();
+    // Under mListenerMutex: the entry with cb's binder.
+    std::vector<::android::sp<::zep::zstreaming::IZStreamingCallback>>::iterator findListener(
+            const ::android::sp<::zep::zstreaming::IZStreamingCallback>& cb);
     void insertListener(const ::android::sp<::zep::zstreaming::IZStreamingCallback>& cb);
     void removeListener(const ::android::sp<::zep::zstreaming::IZStreamingCallback>& cb);
     // Calls `deliver` on every listener in order, under the listener mutex.

@@ -229,5 +229,21 @@ TEST_F(CameraLink, AParkedLoopResumesWhenTheCameraComesAndEndsWithUninit) {
     EXPECT_FALSE(log.contains("read loop still running"));
 }
 
+TEST_F(CameraLink, TheCamerasToolSaysWhatIsWrong) {
+    const std::vector<std::pair<std::vector<std::string>, int>> asks = {
+            {{"bogus"}, 2},         {{"frame", "x", "/"}, 2},   {{"reply", "14"}, 2},
+            {{"raw", "ABC"}, 1},    {{"ai", "/no/such/file"}, 1}, {{"raw", "FF00"}, 1},  // no link yet
+            {{"close"}, 1},         {{"journal"}, 0},            {{"connections"}, 0},
+    };
+    for (const auto& [words, status] : asks) EXPECT_EQ(camera->ask(words).exitStatus, status) << words[0];
+    EXPECT_NE(runProgram("zcamera_sim", {}).err.find("usage: zcamera_sim serve [--listen ADDR:PORT]"),
+              std::string::npos);
+    EXPECT_EQ(runProgram("zcamera_sim", {"serve", "--listen", "localhost:1"}).exitStatus, 1);
+    camera->stop();
+    ToolRun gone = runProgram("zcamera_sim", {"journal"});
+    EXPECT_EQ(gone.exitStatus, 1);
+    EXPECT_EQ(gone.err, "zcamera_sim is not running\n");
+}
+
 }  // namespace
 }  // namespace android::zstreaming::testing

@@ -28,6 +28,7 @@
 
 #include "simulated_camera.h"
 #include "tool_runner.h"
+#include "net_namespace.h"
 #include "usb_fixture.h"
 
 namespace android::zstreaming::testing {
@@ -35,11 +36,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using tvhost::testing::waitFor;
-
-ino_t namespaceOf(const char* path) {
-    struct stat info {};
-    return stat(path, &info) == 0 ? info.st_ino : 0;
-}
 
 // Runs `body` on a thread inside the namespace `fd`; programs it starts stay in it.
 void inNamespace(int fd, const std::function<void()>& body) {
@@ -65,16 +61,6 @@ int makeNamespace(std::string* why) {
     });
     maker.join();
     return fd;
-}
-
-// A command's output, run by the calling thread (in its namespace).
-std::string run(const std::string& command) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    std::string output;
-    char buffer[512];
-    while (pipe != nullptr && fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-    if (pipe != nullptr) pclose(pipe);
-    return output;
 }
 
 bool registered(const char* name) {

@@ -42,37 +42,7 @@
 
 namespace zep::zstreaming {
 
-class IZStreaming : public ::android::IInterface {
-public:
-    DECLARE_META_INTERFACE(ZStreaming)
-
-    enum Call : uint32_t {
-#define ZSTREAMING_CODE(code, name, params, args) TRANSACTION_##name = code,
-        ZEP_ZSTREAMING_STREAMING_CALLS(ZSTREAMING_CODE)
-#undef ZSTREAMING_CODE
-    };
-
-#define ZSTREAMING_DECLARE(code, name, params, args) virtual ::android::binder::Status name params = 0;
-    ZEP_ZSTREAMING_STREAMING_CALLS(ZSTREAMING_DECLARE)
-#undef ZSTREAMING_DECLARE
-};
-
-class BpZStreaming : public ::android::BpInterface<IZStreaming> {
-public:
-    explicit BpZStreaming(const ::android::sp<::android::IBinder>& remote)
-        : ::android::BpInterface<IZStreaming>(remote) {}
-
-#define ZSTREAMING_DECLARE(code, name, params, args) ::android::binder::Status name params override;
-    ZEP_ZSTREAMING_STREAMING_CALLS(ZSTREAMING_DECLARE)
-#undef ZSTREAMING_DECLARE
-};
-
-// A request with a wrong interface token fails with BAD_TYPE, one with a null callback binder
-// with UNKNOWN_ERROR; neither reaches the service.
-class BnZStreaming : public ::android::BnInterface<IZStreaming> {
-protected:
-    ::android::status_t onTransact(uint32_t code, const ::android::Parcel& data,
-                                   ::android::Parcel* reply, uint32_t flags) override;
-};
+// A request whose callback binder is null fails with UNKNOWN_ERROR before the service.
+ZSTREAMING_INTERFACE(ZStreaming, ZEP_ZSTREAMING_STREAMING_CALLS)
 
 }  // namespace zep::zstreaming

@@ -19,36 +19,7 @@
 
 namespace zep::zstreaming {
 
-class IZStreamingCallback : public ::android::IInterface {
-public:
-    DECLARE_META_INTERFACE(ZStreamingCallback)
-
-    enum Call : uint32_t {
-#define ZSTREAMING_CODE(code, name, params, args) TRANSACTION_##name = code,
-        ZEP_ZSTREAMING_CALLBACK_CALLS(ZSTREAMING_CODE)
-#undef ZSTREAMING_CODE
-    };
-
-#define ZSTREAMING_DECLARE(code, name, params, args) virtual ::android::binder::Status name params = 0;
-    ZEP_ZSTREAMING_CALLBACK_CALLS(ZSTREAMING_DECLARE)
-#undef ZSTREAMING_DECLARE
-};
-
-// A call the far side does not know goes to the default implementation, when one is registered.
-class BpZStreamingCallback : public ::android::BpInterface<IZStreamingCallback> {
-public:
-    explicit BpZStreamingCallback(const ::android::sp<::android::IBinder>& remote)
-        : ::android::BpInterface<IZStreamingCallback>(remote) {}
-
-#define ZSTREAMING_DECLARE(code, name, params, args) ::android::binder::Status name params override;
-    ZEP_ZSTREAMING_CALLBACK_CALLS(ZSTREAMING_DECLARE)
-#undef ZSTREAMING_DECLARE
-};
-
-class BnZStreamingCallback : public ::android::BnInterface<IZStreamingCallback> {
-protected:
-    ::android::status_t onTransact(uint32_t code, const ::android::Parcel& data,
-                                   ::android::Parcel* reply, uint32_t flags) override;
-};
+// All three calls are two-way: the service waits for each listener's reply status.
+ZSTREAMING_INTERFACE(ZStreamingCallback, ZEP_ZSTREAMING_CALLBACK_CALLS)
 
 }  // namespace zep::zstreaming

@@ -69,8 +69,8 @@ struct Param<T*> {
 // the code, `fallback()` (a std::optional<Status>) may answer instead: the interface's default
 // implementation.
 template <typename Fallback, typename... Args>
-Status proxyCallOr(Fallback&& fallback, ::android::IBinder* remote, const ::android::String16& descriptor,
-                   uint32_t code, Args&&... args) {
+Status proxyCall(Fallback&& fallback, ::android::IBinder* remote, const ::android::String16& descriptor,
+                 uint32_t code, Args&&... args) {
     Parcel data;
     Parcel reply;
     status_t status = data.writeInterfaceToken(descriptor);
@@ -97,12 +97,6 @@ Status proxyCallOr(Fallback&& fallback, ::android::IBinder* remote, const ::andr
     };
     (readOutput(args), ...);
     return status == OK ? result : Status::fromStatusT(status);
-}
-
-template <typename... Args>
-Status proxyCall(::android::IBinder* remote, const ::android::String16& descriptor, uint32_t code,
-                 Args&&... args) {
-    return proxyCallOr([] { return std::optional<Status>(); }, remote, descriptor, code, std::forward<Args>(args)...);
 }
 
 template <typename P, typename V>
@@ -139,3 +133,49 @@ status_t stubCall(Self* self, Status (I::*method)(P...), const Parcel& data, Par
 // Expands a parenthesised list: ZSTREAMING_LIST((a, b)) is a, b.
 #define ZSTREAMING_LIST(...) ZSTREAMING_LIST_ __VA_ARGS__
 #define ZSTREAMING_LIST_(...) __VA_ARGS__
+
+// The interface I<NAME>, its proxy Bp<NAME> and its stub Bn<NAME>, from a table of rows
+// X(code, name, parameters, arguments) in transaction-code order. The proxy hands a call the far
+// side does not know to the interface's default implementation, when one is registered; the stub
+// refuses a request whose interface token does not match with BAD_TYPE, and sends every code
+// that is not its own to the base binder.
+#define ZSTREAMING_INTERFACE(NAME, CALLS)                                                          \
+    class I##NAME : public ::android::IInterface {                                                \
+    public:                                                                                       \
+        DECLARE_META_INTERFACE(NAME)                                                              \
+        enum Call : uint32_t { CALLS(ZSTREAMING_CODE_) };                                         \
+        CALLS(ZSTREAMING_PURE_)                                                                   \
+    };                                                                                            \
+    class Bp##NAME : public ::android::BpInterface<I##NAME> {                                     \
+    public:                                                                                       \
+        explicit Bp##NAME(const ::android::sp<::android::IBinder>& remote)                        \
+            : ::android::BpInterface<I##NAME>(remote) {}                                          \
+        CALLS(ZSTREAMING_PROXY_)                                                                  \
+    };                                                                                            \
+    class Bn##NAME : public ::android::BnInterface<I##NAME> {                                     \
+    protected:                                                                                    \
+        ::android::status_t onTransact(uint32_t code, const ::android::Parcel& data,              \
+                                       ::android::Parcel* reply, uint32_t flags) override {       \
+            switch (code) {                                                                       \
+                CALLS(ZSTREAMING_STUB_)                                                           \
+                default:                                                                          \
+                    return ::android::BBinder::onTransact(code, data, reply, flags);              \
+            }                                                                                     \
+        }                                                                                         \
+    };
+
+#define ZSTREAMING_CODE_(code, name, params, args) TRANSACTION_##name = code,
+#define ZSTREAMING_PURE_(code, name, params, args) virtual ::android::binder::Status name params = 0;
+#define ZSTREAMING_PROXY_(code, name, params, args)                                            \
+    ::android::binder::Status name params override {                                           \
+        return ::zep::zstreaming::wire::proxyCall(                                              \
+                [&]() -> std::optional<::android::binder::Status> {                             \
+                    if (getDefaultImpl() == nullptr) return std::nullopt;                       \
+                    return getDefaultImpl()->name(ZSTREAMING_LIST(args));                       \
+                },                                                                              \
+                remote(), descriptor, code, ZSTREAMING_LIST(args));                             \
+    }
+#define ZSTREAMING_STUB_(code, name, params, args)                                             \
+    case code:                                                                                  \
+        if (!data.enforceInterface(descriptor)) return ::android::BAD_TYPE;                     \
+        return ::zep::zstreaming::wire::stubCall(this, &BaseInterface::name, data, reply);
