@@ -5,11 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -227,6 +235,72 @@ TEST_F(CameraLink, AParkedLoopResumesWhenTheCameraComesAndEndsWithUninit) {
     link->uninit();
     EXPECT_FALSE(link->isReadLoopRunning());
     EXPECT_FALSE(log.contains("read loop still running"));
+}
+
+// The thread of this process with the kernel name `name`, or -1.
+pid_t threadNamed(const std::string& name) {
+    DIR* tasks = opendir("/proc/self/task");
+    pid_t found = -1;
+    while (dirent* task = tasks != nullptr ? readdir(tasks) : nullptr) {
+        std::ifstream comm(std::string("/proc/self/task/") + task->d_name + "/comm");
+        std::string text;
+        if (std::getline(comm, text) && text == name) found = pid_t(atoi(task->d_name));
+    }
+    if (tasks != nullptr) closedir(tasks);
+    return found;
+}
+
+// The thread waits in the system call `number`.
+bool waitsIn(pid_t thread, long number) {
+    std::ifstream syscall("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long current = -1;
+    return bool(syscall >> current) && current == number;
+}
+
+TEST_F(CameraLink, AFrameIsWrittenWholeWhenASignalCutsAWriteShort) {
+    // A camera that takes the connection and reads only when told.
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    setenv("TVHOST_NET_MAP", ("192.168.111.10:10001=127.0.0.1:" + std::to_string(ntohs(address.sin_port))).c_str(), 1);
+    ASSERT_TRUE(link->init());
+    int peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(peer, 0);
+
+    // Far more than the socket buffers hold, so the write thread blocks in the middle of it.
+    const size_t textLength = 16 * 1024 * 1024;
+    std::vector<uint8_t> frame = {0xFF, 0x00, 0xAB, 0xBC, 0x01, 0x00, 0x00, 0x00};
+    for (size_t i = 0; i < textLength; ++i) frame.push_back(uint8_t('a' + i % 26));
+    link->process(7, frame.data(), int(frame.size()));
+    pid_t writer = threadNamed("socketWrite");
+    ASSERT_GT(writer, 0);
+    ASSERT_TRUE(waitFor([&] { return waitsIn(writer, SYS_sendto); }));
+    // A signal without SA_RESTART ends the blocked write early with the count written so far.
+    struct sigaction quiet {}, before {};
+    quiet.sa_handler = [](int) {};
+    sigaction(SIGUSR1, &quiet, &before);
+    syscall(SYS_tgkill, getpid(), writer, SIGUSR1);
+
+    std::vector<uint8_t> received;
+    uint8_t buffer[65536];
+    while (received.size() < frame.size()) {
+        pollfd ready{peer, POLLIN, 0};
+        if (poll(&ready, 1, 5000) <= 0) break;
+        ssize_t n = read(peer, buffer, sizeof buffer);
+        if (n <= 0) break;
+        received.insert(received.end(), buffer, buffer + n);
+    }
+    sigaction(SIGUSR1, &before, nullptr);
+    EXPECT_EQ(received.size(), frame.size());
+    EXPECT_TRUE(received == frame);
+    EXPECT_FALSE(log.contains("SocketClient::socketWrite write ret"));
+    close(peer);
+    close(listener);
 }
 
 TEST_F(CameraLink, TheCamerasToolSaysWhatIsWrong) {
