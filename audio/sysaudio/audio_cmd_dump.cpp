@@ -80,13 +80,19 @@ void dumpRecord(uint32_t id, const QVL_AUDIO_CMD_DAtA_S& record) {
     }
 }
 
-void dumpGlobals() {
-    ALOGD("Global variable dump start");
+void dumpRoutingGlobals() {
+    // The port-list handler changes them on its own thread.
+    std::lock_guard<std::mutex> lock(gAudioRoutingLock);
     ALOGD("gInDevice = %#x, gOutDevice = %#x, gIsDtv = %d", gInDevice, gOutDevice, gIsDtv);
     ALOGD("gUpdateGainWhenCreateAudioPatch = %d", gUpdateGainWhenCreateAudioPatch);
     ALOGD("gUpdateGainUseDefaultValue = %d", gUpdateGainUseDefaultValue);
     ALOGD("gSpeakerVolumeStep = %d, gBtVolumeStep = %d, gUsbVolumeStep = %d", gSpeakerVolumeStep,
           gBtVolumeStep, gUsbVolumeStep);
+}
+
+void dumpGlobals() {
+    ALOGD("Global variable dump start");
+    dumpRoutingGlobals();
     ALOGD("gIsDroidAudioInit = %d", gIsDroidAudioInit);
     ALOGD("gIsStartAudioEventListener = %d", gIsStartAudioEventListener);
     aed_master_volume_fade_s& fade = gAedMasterVolumeFade;

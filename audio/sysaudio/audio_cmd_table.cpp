@@ -2,13 +2,17 @@
 #define LOG_TAG "SysAudioBridge"
 
 #include "SysAudioBridge.h"
+#include "audio_event_listener.h"
 #include "audio_hal_params.h"
+#include "audio_routing.h"
 
 #define AUDIO_CMD_ROW(id, name, ...) {id, name},
 
 const AudioCmdFuncEntry AudioCmdFuncTable[] = {
     {0x1001, droidAudioInit},
     {0x1002, droidAudioDeInit},
+    AUDIO_ROUTING_COMMANDS(AUDIO_CMD_ROW)
+    AUDIO_LISTENER_COMMANDS(AUDIO_CMD_ROW)
     AUDIO_HAL_SETTERS(AUDIO_CMD_ROW)
     {0x101b, droidSetTsPlayerAudioParams},
     AUDIO_HAL_GETTERS(AUDIO_CMD_ROW)

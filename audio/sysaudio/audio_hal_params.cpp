@@ -12,6 +12,7 @@
 #include <media/AudioSystem.h>
 
 #include "audio_fade.h"
+#include "audio_routing.h"
 
 using android::AudioParameter;
 using android::AudioSystem;
@@ -202,13 +203,16 @@ struct TsPlayerRow {
     void (*before)(int32_t param1, int32_t param2);
 };
 
+// The decoder restart of a route reads the player's state, also on the port-list handler's thread.
 void decoderStarted(int32_t param1, int32_t param2) {
+    std::lock_guard<std::mutex> lock(gAudioRoutingLock);
     gTsPlayerFmt = param1;
     gTsPlayerStarted = true;
     gTsPlayerHasDtvVideo = param2;
 }
 
 void decoderStopped(int32_t, int32_t) {
+    std::lock_guard<std::mutex> lock(gAudioRoutingLock);
     gTsPlayerStarted = false;
 }
 

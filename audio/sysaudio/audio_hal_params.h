@@ -62,7 +62,8 @@ AUDIO_HAL_GETTERS(AUDIO_HAL_DECLARE_HANDLER)
 // 0x101b: the TS player's decoder keys, by sub-command.
 int32_t droidSetTsPlayerAudioParams(AUDIO_CMD_PARAMS);
 
-// The TS player as the last sub-commands 1 and 4 left it (read by the decoder restart).
+// The TS player as the last sub-commands 1 and 4 left it (read by the decoder restart); written
+// under gAudioRoutingLock.
 extern bool gTsPlayerStarted;
 extern int32_t gTsPlayerFmt;
 extern int32_t gTsPlayerHasDtvVideo;

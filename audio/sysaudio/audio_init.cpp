@@ -17,9 +17,12 @@ int32_t droidAudioInit(AUDIO_CMD_PARAMS) {
         return 0;
     }
     android::AudioSystem::addErrorCallback(audioSystemErrorCallback);
-    const int ports = updateAudioPortList();
-    SYSAUDIO_LOGD("updateAudioPortList, ret = %d", ports);
-    initAudioPortConfigInfo();
+    {
+        std::lock_guard<std::mutex> lock(gAudioRoutingLock);
+        const int ports = updateAudioPortList();
+        SYSAUDIO_LOGD("updateAudioPortList, ret = %d", ports);
+        initAudioPortConfigInfo();
+    }
     gIsDroidAudioInit = true;
     std::lock_guard<std::mutex> lock(gAedMasterVolumeFade.lock);
     gAedMasterVolumeFade.is_fade_inited = false;
@@ -29,6 +32,7 @@ int32_t droidAudioInit(AUDIO_CMD_PARAMS) {
 
 int32_t droidAudioDeInit(AUDIO_CMD_PARAMS) {
     SYSAUDIO_LOGD("enter");
+    std::lock_guard<std::mutex> lock(gAudioRoutingLock);
     gAudioPorts.clear();
     gAudioPorts.shrink_to_fit();
     gNumPorts = 0;

@@ -54,9 +54,57 @@ void TvhalServerSim::script(uint32_t code, int32_t answer) {
     mScripts[code] = answer;
 }
 
+namespace {
+using ReplyScript = bool (*)(TvhalServerSim&, const std::string&, std::string*);
+#define TVHAL_SIM_REPLY_SCRIPT(code, ...) &Answer<code>::script,
+constexpr ReplyScript kReplyScripts[] = {TVHAL_SERVER_OPERATIONS(TVHAL_SIM_REPLY_SCRIPT)};
+#undef TVHAL_SIM_REPLY_SCRIPT
+}  // namespace
+
+bool TvhalServerSim::scriptReply(uint32_t code, const std::string& results, std::string* error) {
+    if (code < 1 || code > sizeof(kReplyScripts) / sizeof(kReplyScripts[0])) {
+        *error = "no operation has the code " + std::to_string(code);
+        return false;
+    }
+    return kReplyScripts[code - 1](*this, results, error);
+}
+
+void TvhalServerSim::keepReply(uint32_t code, const std::string& results) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mReplies[code] = results;
+}
+
+bool TvhalServerSim::scriptedReply(uint32_t code, std::string* results) const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto it = mReplies.find(code);
+    if (it == mReplies.end()) return false;
+    *results = it->second;
+    return true;
+}
+
+bool TvhalServerSim::scriptTransactReply(int32_t command, const std::string& results,
+                                         std::string* error) {
+    using TransactResults = ListFromText<OpDesc<ServerTag, 320>::Results>;
+    TransactResults::Values values;
+    if (!TransactResults::parse(results, &values, error)) return false;
+    std::lock_guard<std::mutex> lock(mMutex);
+    mTransactReplies[command] = results;
+    return true;
+}
+
+bool TvhalServerSim::scriptedTransactReply(int32_t command, std::string* results) const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto it = mTransactReplies.find(command);
+    if (it == mTransactReplies.end()) return false;
+    *results = it->second;
+    return true;
+}
+
 void TvhalServerSim::clearScripts() {
     std::lock_guard<std::mutex> lock(mMutex);
     mScripts.clear();
+    mReplies.clear();
+    mTransactReplies.clear();
 }
 
 bool TvhalServerSim::scripted(uint32_t code, int32_t* answer) const {
@@ -65,6 +113,32 @@ bool TvhalServerSim::scripted(uint32_t code, int32_t* answer) const {
     if (it == mScripts.end()) return false;
     *answer = it->second;
     return true;
+}
+
+void TvhalServerSim::hold(uint32_t code) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mHeldCode = code;
+}
+
+void TvhalServerSim::release() {
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mHeldCode = 0;
+    }
+    mReleased.notify_all();
+}
+
+int TvhalServerSim::held() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mHeldCalls;
+}
+
+void TvhalServerSim::enter(uint32_t code) {
+    std::unique_lock<std::mutex> lock(mMutex);
+    if (mHeldCode != code) return;
+    ++mHeldCalls;
+    mReleased.wait(lock, [&] { return mHeldCode != code; });
+    --mHeldCalls;
 }
 
 void TvhalServerSim::setWakeUpMode(int32_t mode) {

@@ -5,6 +5,7 @@
 // sysfs nodes and files, wake-up mode, watchdog, the transact commands and the audio commands.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -46,15 +47,31 @@ public:
     // Replaces the answer of an operation: the value of an int32 or bool operation, or the first
     // result of a callback-style operation (Result_hidl or int32).
     void script(uint32_t code, int32_t answer);
+    // Replaces every result of an operation, given in the journal's text form (sim_parse.h);
+    // false with the reason in `error` when the text does not fit the operation's results.
+    bool scriptReply(uint32_t code, const std::string& results, std::string* error);
+    // The same for one transact command (code 320): its int32 result and reply bytes.
+    bool scriptTransactReply(int32_t command, const std::string& results, std::string* error);
     void clearScripts();
     void setWakeUpMode(int32_t mode);
+    // Calls of the operation `code` wait in the server until release(): a call in flight for as
+    // long as a test needs one.
+    void hold(uint32_t code);
+    void release();
+    // How many calls wait now.
+    int held() const;
     // Sends an event to the callback given by setCallback and to every registered one.
     // Returns how many callbacks took it.
     size_t emitEvent(int32_t type, const hidl_vec<int32_t>& ints, const hidl_vec<hidl_string>& strings);
 
     // ---- For the table-driven answers (sim_answers.h) ----
     void record(uint32_t code, const char* name, std::string arguments, std::string answer);
+    // Waits while calls of `code` are held.
+    void enter(uint32_t code);
     bool scripted(uint32_t code, int32_t* answer) const;
+    void keepReply(uint32_t code, const std::string& results);
+    bool scriptedReply(uint32_t code, std::string* results) const;
+    bool scriptedTransactReply(int32_t command, std::string* results) const;
 
     // State, under mMutex.
     mutable std::mutex mMutex;
@@ -75,8 +92,13 @@ public:
     std::map<int32_t, std::vector<int32_t>> mTransactState;
 
 private:
+    std::condition_variable mReleased;
+    uint32_t mHeldCode = 0;
+    int mHeldCalls = 0;
     std::deque<JournalEntry> mJournal;
     std::map<uint32_t, int32_t> mScripts;
+    std::map<uint32_t, std::string> mReplies;
+    std::map<int32_t, std::string> mTransactReplies;
 };
 
 }  // namespace tvhal_sim

@@ -1,5 +1,5 @@
 // tvhal_server: the simulated TV HAL server. Registers ITvhalServer as "default" with the
-// hardware service manager, beside its control object, and serves on the binder thread pool.
+// hardware service manager, beside its control socket, and serves on the binder thread pool.
 //   tvhal_server [--delay-ms N]    N: wait this long before registering (a late start)
 #define LOG_TAG "tvhal_server"
 
@@ -44,12 +44,12 @@ int main(int argc, char** argv) {
     ::android::sp<tvhal_sim::TvhalServerSim> sim = new tvhal_sim::TvhalServerSim();
     if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
 
-    ::android::status_t err = tvhal_sim::registerControl(sim);
-    if (err != ::android::OK) {
-        ALOGE("cannot register the control object: %d", err);
+    // The control socket first: a client that finds ITvhalServer can drive it at once.
+    if (!tvhal_sim::startControl(sim)) {
+        ALOGE("cannot serve the control socket");
         return 1;
     }
-    err = sim->registerAsService("default");
+    ::android::status_t err = sim->registerAsService("default");
     if (err != ::android::OK) {
         ALOGE("cannot register ITvhalServer/default: %d", err);
         return 1;

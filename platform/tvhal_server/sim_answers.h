@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "TvhalServerSim.h"
+#include "sim_parse.h"
 #include "sim_values.h"
 
 namespace tvhal_sim {
@@ -25,8 +26,29 @@ struct Answer<Code, List<A...>, List<R...>> {
     using Op = OpDesc<ServerTag, Code>;
     using ResultTuple = std::tuple<OwnedOf<R>...>;
 
+    // Takes a scripted reply in the journal's text form: every result of a callback-style
+    // operation, the value of an int32 or bool one.
+    static bool script(TvhalServerSim& sim, const std::string& text, std::string* error) {
+        if constexpr (Op::kKind == ResultKind::Callback) {
+            ResultTuple results;
+            if (!ListFromText<List<R...>>::parse(text, &results, error)) return false;
+            sim.keepReply(Code, text);
+            return true;
+        } else if constexpr (Op::kKind == ResultKind::Void) {
+            *error = std::string(Op::kName) + " has no results";
+            return false;
+        } else {
+            using Atom = std::conditional_t<Op::kKind == ResultKind::Int32, I32, Bool>;
+            std::tuple<OwnedOf<Atom>> value;
+            if (!ListFromText<List<Atom>>::parse(text, &value, error)) return false;
+            sim.script(Code, static_cast<int32_t>(std::get<0>(value)));
+            return true;
+        }
+    }
+
     // Void, int32 and bool operations.
     static typename ReturnOf<Op::kKind>::type value(TvhalServerSim& sim, ParamOf<A>... args) {
+        sim.enter(Code);
         const std::string arguments = ListText<List<A...>>::of(args...);
         if constexpr (Op::kKind == ResultKind::Void) {
             if constexpr (Custom<Code>::kDefined) Custom<Code>::answer(sim, args...);
@@ -55,8 +77,16 @@ struct Answer<Code, List<A...>, List<R...>> {
     static ::android::hardware::Return<void> results(TvhalServerSim& sim,
                                                      const ResultCallback& resultCallback,
                                                      ParamOf<A>... args) {
+        sim.enter(Code);
         const std::string arguments = ListText<List<A...>>::of(args...);
-        ResultTuple results = make(sim, args...);
+        ResultTuple results;
+        std::string reply;
+        if (sim.scriptedReply(Code, &reply)) {
+            // Checked when it was scripted.
+            ListFromText<List<R...>>::parse(reply, &results, nullptr);
+        } else {
+            results = make(sim, args...);
+        }
         int32_t scripted;
         if (sim.scripted(Code, &scripted)) setFirst(results, scripted);
         const std::string answer =
@@ -69,7 +99,14 @@ struct Answer<Code, List<A...>, List<R...>> {
 
     // The results an operation without state gives: Result_hidl success first where declared,
     // then values made from the code and the result's position.
-    static ResultTuple defaults() { return defaultsAt(std::index_sequence_for<R...>{}); }
+    static ResultTuple defaults() {
+        ResultTuple results = defaultsAt(std::index_sequence_for<R...>{});
+        if constexpr (Code == 68) {
+            // getEdidData's byte count never exceeds its vector, as the clients are promised.
+            std::get<2>(results) = static_cast<uint32_t>(std::get<1>(results).size());
+        }
+        return results;
+    }
 
 private:
     template <size_t... I>

@@ -1,236 +1,300 @@
-// Both ends of the simulated server's control interface. The requests are plain parcels: the
-// interface token, then scalars, vectors and strings in the package's wire forms.
+// Both ends of the simulated server's control requests, over the platform's control socket.
 #define LOG_TAG "tvhal_server"
 
 #include "sim_control.h"
 
 #include <signal.h>
-#include <deque>
 #include <unistd.h>
 
-#include <android/hidl/base/1.0/BnHwBase.h>
-#include <hidl/HidlBinderSupport.h>
-#include <hidl/ServiceManagement.h>
-#include <hidl/Static.h>
-#include <hidl/Status.h>
-#include <hwbinder/Parcel.h>
-#include <log/log.h>
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
 
-#include <vendor/quorvel/hardware/tvhalserver/1.0/wire.h>
+#include <log/log.h>
+#include <tvhost/control.h>
 
 namespace tvhal_sim {
 
+using ::android::BAD_VALUE;
+using ::android::DEAD_OBJECT;
 using ::android::OK;
 using ::android::status_t;
-using ::android::hardware::IBinder;
-using ::android::hardware::Parcel;
-using ::android::hidl::base::V1_0::BnHwBase;
-using ::android::hidl::base::V1_0::IBase;
+using ::android::UNKNOWN_ERROR;
 
 namespace {
 
-// The local object: what the registry and the stub factory see of the control interface.
-struct ControlObject : public IBase {
-    explicit ControlObject(const sp<TvhalServerSim>& sim) : sim(sim) {}
+constexpr const char kUsage[] =
+        "usage: event TYPE [INTS [STRINGS]] | journal | clear-journal | script CODE VALUE |\n"
+        "       reply CODE RESULTS | reply 320 COMMAND RESULTS | clear-scripts |\n"
+        "       wakeup-mode MODE | hold CODE | release | held | die\n";
 
-    ::android::hardware::Return<void> interfaceChain(interfaceChain_cb cb) override {
-        cb({kControlDescriptor, IBase::descriptor});
-        return ::android::hardware::Void();
+// Fields split at each `separator`, empty ones kept ("a,,b" is three).
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    if (text.empty()) return parts;
+    size_t start = 0;
+    for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1) {
+        parts.push_back(text.substr(start, at - start));
     }
-    ::android::hardware::Return<void> interfaceDescriptor(interfaceDescriptor_cb cb) override {
-        cb(kControlDescriptor);
-        return ::android::hardware::Void();
-    }
-
-    const sp<TvhalServerSim> sim;
-};
-
-// The parcel refers to the header and characters until it is sent: `kept` holds them.
-status_t writeString(Parcel* parcel, const std::string& text, std::deque<hidl_string>* kept) {
-    kept->emplace_back(text);
-    return Wire<Str>::write(parcel, kept->back());
+    parts.push_back(text.substr(start));
+    return parts;
 }
 
-status_t readString(const Parcel& parcel, std::string* text) {
-    Wire<Str>::Held held = nullptr;
-    const status_t err = Wire<Str>::read(parcel, &held);
-    if (err == OK) *text = std::string(*held);
-    return err;
+bool parseInt(const std::string& text, long long* value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    *value = std::strtoll(text.c_str(), &end, 0);
+    return *end == '\0';
 }
 
-class ControlStub : public BnHwBase {
-public:
-    explicit ControlStub(const sp<ControlObject>& control)
-        : BnHwBase(control, "tvhost.tvhal_sim@1.0", "ISimControl"), mSim(control->sim) {}
-
-    status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags,
-                        TransactCallback callback) override {
-        if (code < kEmitEvent || code > kDie) {
-            return BnHwBase::onTransact(code, data, reply, flags, callback);
-        }
-        if (!data.enforceInterface(kControlDescriptor)) return ::android::BAD_TYPE;
-        std::deque<hidl_string> kept;
-        status_t err = serve(code, data, reply, &kept);
-        if (err == OK) callback(*reply);
-        return err;
+// The rest of `line` after its first `words` space-separated words.
+std::string restAfter(const std::string& line, size_t words) {
+    size_t at = 0;
+    for (size_t i = 0; i < words && at != std::string::npos; ++i) {
+        at = line.find(' ', at);
+        if (at != std::string::npos) ++at;
     }
+    return at == std::string::npos ? std::string() : line.substr(at);
+}
 
-private:
-    status_t serve(uint32_t code, const Parcel& data, Parcel* reply, std::deque<hidl_string>* kept) {
-        switch (code) {
-            case kEmitEvent: {
-                int32_t type = 0;
-                Wire<VecI32>::Held ints = nullptr;
-                Wire<VecStr>::Held strings = nullptr;
-                status_t err = data.readInt32(&type);
-                if (err == OK) err = Wire<VecI32>::read(data, &ints);
-                if (err == OK) err = Wire<VecStr>::read(data, &strings);
-                if (err != OK) return err;
-                return reply->writeInt32(static_cast<int32_t>(mSim->emitEvent(type, *ints, *strings)));
-            }
-            case kReadJournal: {
-                const std::vector<JournalEntry> entries = mSim->journal();
-                status_t err = reply->writeInt32(static_cast<int32_t>(entries.size()));
-                for (size_t i = 0; err == OK && i < entries.size(); ++i) {
-                    err = reply->writeInt32(static_cast<int32_t>(entries[i].code));
-                    if (err == OK) err = writeString(reply, entries[i].name, kept);
-                    if (err == OK) err = writeString(reply, entries[i].arguments, kept);
-                    if (err == OK) err = writeString(reply, entries[i].answer, kept);
-                }
-                return err;
-            }
-            case kClearJournal:
-                mSim->clearJournal();
-                return OK;
-            case kScript: {
-                int32_t target = 0;
-                int32_t answer = 0;
-                status_t err = data.readInt32(&target);
-                if (err == OK) err = data.readInt32(&answer);
-                if (err == OK) mSim->script(static_cast<uint32_t>(target), answer);
-                return err;
-            }
-            case kClearScripts:
-                mSim->clearScripts();
-                return OK;
-            case kSetWakeUpMode: {
-                int32_t mode = 0;
-                status_t err = data.readInt32(&mode);
-                if (err == OK) mSim->setWakeUpMode(mode);
-                return err;
-            }
-            case kDie:
-                ALOGI("told to die");
-                kill(getpid(), SIGKILL);
-                return OK;
-        }
-        return ::android::UNKNOWN_TRANSACTION;
+std::string serveEvent(TvhalServerSim& sim, const std::vector<std::string>& words) {
+    long long type = 0;
+    if (words.size() < 2 || words.size() > 4 || !parseInt(words[1], &type)) return kUsage;
+    std::vector<int32_t> ints;
+    for (const std::string& part : split(words.size() > 2 ? words[2] : "", ',')) {
+        long long value = 0;
+        if (!parseInt(part, &value)) return kUsage;
+        ints.push_back(static_cast<int32_t>(value));
     }
+    std::vector<hidl_string> strings;
+    for (const std::string& part : split(words.size() > 3 ? words[3] : "", ',')) strings.emplace_back(part);
+    const size_t delivered = sim.emitEvent(static_cast<int32_t>(type), hidl_vec<int32_t>(ints),
+                                           hidl_vec<hidl_string>(strings));
+    return "delivered to " + std::to_string(delivered) + " callback(s)\n";
+}
 
-    const sp<TvhalServerSim> mSim;
-};
+std::string serveReply(TvhalServerSim& sim, const std::vector<std::string>& words,
+                       const std::string& line) {
+    long long code = 0;
+    if (words.size() < 3 || !parseInt(words[1], &code)) return kUsage;
+    std::string error;
+    bool ok;
+    if (code == 320) {
+        long long command = 0;
+        if (words.size() < 4 || !parseInt(words[2], &command)) return kUsage;
+        ok = sim.scriptTransactReply(static_cast<int32_t>(command), restAfter(line, 3), &error);
+    } else {
+        ok = sim.scriptReply(static_cast<uint32_t>(code), restAfter(line, 2), &error);
+    }
+    return ok ? "ok\n" : "usage: reply " + std::to_string(code) + ": " + error + "\n";
+}
 
 }  // namespace
 
-status_t registerControl(const sp<TvhalServerSim>& sim) {
-    ::android::hardware::details::getBnConstructorMap().set(
-            kControlDescriptor, [](void* object) -> sp<IBinder> {
-                return new ControlStub(static_cast<ControlObject*>(object));
-            });
-    sp<IBase> control = new ControlObject(sim);
-    return ::android::hardware::details::registerAsServiceInternal(control, "default");
+std::string journalLine(const JournalEntry& entry) {
+    return std::to_string(entry.code) + " " + entry.name + "(" + entry.arguments + ") -> " +
+           entry.answer;
+}
+
+bool parseJournalLine(const std::string& line, JournalEntry* entry) {
+    const size_t space = line.find(' ');
+    const size_t open = line.find('(');
+    long long code = 0;
+    if (space == std::string::npos || open == std::string::npos || open < space ||
+        !parseInt(line.substr(0, space), &code)) {
+        return false;
+    }
+    // The argument text ends at the first ") -> " outside a quoted string.
+    bool quoted = false;
+    for (size_t i = open + 1; i < line.size(); ++i) {
+        if (quoted && line[i] == '\\') {
+            ++i;
+        } else if (line[i] == '"') {
+            quoted = !quoted;
+        } else if (!quoted && line.compare(i, 5, ") -> ") == 0) {
+            entry->code = static_cast<uint32_t>(code);
+            entry->name = line.substr(space + 1, open - space - 1);
+            entry->arguments = line.substr(open + 1, i - open - 1);
+            entry->answer = line.substr(i + 5);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string serveControl(TvhalServerSim& sim, const std::string& line) {
+    const std::vector<std::string> words = split(line, ' ');
+    const std::string command = words.empty() ? "" : words[0];
+    long long value = 0;
+    if (command == "event") return serveEvent(sim, words);
+    if (command == "journal" && words.size() == 1) {
+        std::string text;
+        for (const JournalEntry& entry : sim.journal()) text += journalLine(entry) + "\n";
+        return text;
+    }
+    if (command == "clear-journal" && words.size() == 1) {
+        sim.clearJournal();
+        return "ok\n";
+    }
+    if (command == "script" && words.size() == 3) {
+        long long code = 0;
+        if (!parseInt(words[1], &code) || !parseInt(words[2], &value)) return kUsage;
+        sim.script(static_cast<uint32_t>(code), static_cast<int32_t>(value));
+        return "ok\n";
+    }
+    if (command == "reply") return serveReply(sim, words, line);
+    if (command == "clear-scripts" && words.size() == 1) {
+        sim.clearScripts();
+        return "ok\n";
+    }
+    if (command == "wakeup-mode" && words.size() == 2 && parseInt(words[1], &value)) {
+        sim.setWakeUpMode(static_cast<int32_t>(value));
+        return "ok\n";
+    }
+    if (command == "hold" && words.size() == 2 && parseInt(words[1], &value) && value > 0) {
+        sim.hold(static_cast<uint32_t>(value));
+        return "ok\n";
+    }
+    if (command == "release" && words.size() == 1) {
+        sim.release();
+        return "ok\n";
+    }
+    if (command == "held" && words.size() == 1) return std::to_string(sim.held()) + "\n";
+    if (command == "die" && words.size() == 1) {
+        ALOGI("told to die");
+        kill(getpid(), SIGKILL);
+        return "";
+    }
+    return kUsage;
+}
+
+bool startControl(const sp<TvhalServerSim>& sim) {
+    // Lives as long as the server process.
+    static tvhost::control::Server* server = new tvhost::control::Server(
+            kControlArea,
+            [sim](const tvhost::control::Request& request) { return serveControl(*sim, request.line); });
+    return server->start();
 }
 
 std::unique_ptr<SimControl> SimControl::connect(bool wait) {
-    sp<IBase> base = ::android::hardware::details::getRawServiceInternal(kControlDescriptor,
-                                                                         "default", wait, false);
-    if (base == nullptr) return nullptr;
-    sp<IBinder> remote = ::android::hardware::details::getOrCreateCachedBinder(base.get());
-    if (remote == nullptr) return nullptr;
-    std::unique_ptr<SimControl> control(new SimControl(remote));
-    control->mBase = base;
-    return control;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        const int pid = tvhost::control::newestProcess(kControlArea);
+        if (pid > 0) {
+            std::unique_ptr<SimControl> control(new SimControl(pid));
+            std::string reply;
+            // A socket file can outlive a server that has not been reaped yet.
+            if (control->call("journal", &reply) == OK) return control;
+        }
+        if (!wait || std::chrono::steady_clock::now() >= deadline) return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
-status_t SimControl::call(uint32_t code, const Parcel& data,
-                          const std::function<status_t(const Parcel&)>& read) {
-    Parcel reply;
-    status_t readError = OK;
-    status_t err = mRemote->transact(code, data, &reply, 0, [&](Parcel& received) {
-        if (read) readError = read(received);
-    });
-    return err != OK ? err : readError;
+status_t SimControl::call(const std::string& line, std::string* reply) {
+    std::string error;
+    if (!tvhost::control::request(tvhost::control::socketPath(kControlArea, mPid), line, {}, reply,
+                                  &error)) {
+        return DEAD_OBJECT;
+    }
+    if (reply->compare(0, 6, "usage:") == 0) return BAD_VALUE;
+    if (reply->compare(0, 6, "error:") == 0) return UNKNOWN_ERROR;
+    return OK;
 }
 
 namespace {
-Parcel* request(Parcel* data) {
-    data->writeInterfaceToken(kControlDescriptor);
-    return data;
+std::string joined(const std::vector<int32_t>& values) {
+    std::string text;
+    for (size_t i = 0; i < values.size(); ++i) text += (i ? "," : "") + std::to_string(values[i]);
+    return text;
+}
+std::string joined(const std::vector<std::string>& values) {
+    std::string text;
+    for (size_t i = 0; i < values.size(); ++i) text += (i ? "," : "") + values[i];
+    return text;
 }
 }  // namespace
 
 status_t SimControl::emitEvent(int32_t type, const std::vector<int32_t>& ints,
                                const std::vector<std::string>& strings, int32_t* delivered) {
-    // The parcel refers to these until the call has been sent.
-    const hidl_vec<int32_t> intList(ints);
-    const hidl_vec<hidl_string> stringList(std::vector<hidl_string>(strings.begin(), strings.end()));
-    Parcel data;
-    request(&data)->writeInt32(type);
-    status_t err = Wire<VecI32>::write(&data, intList);
-    if (err == OK) err = Wire<VecStr>::write(&data, stringList);
-    if (err != OK) return err;
-    return call(kEmitEvent, data, [&](const Parcel& reply) { return reply.readInt32(delivered); });
+    // Strings travel comma-separated on one line: they hold neither ',' nor ' ' nor a newline.
+    for (const std::string& s : strings) {
+        if (s.find_first_of(", \n") != std::string::npos) return BAD_VALUE;
+    }
+    std::string reply;
+    const status_t err = call("event " + std::to_string(type) + " " + joined(ints) + " " + joined(strings),
+                              &reply);
+    if (err == OK) *delivered = static_cast<int32_t>(std::strtol(reply.c_str() + 13, nullptr, 10));
+    return err;
 }
 
 status_t SimControl::readJournal(std::vector<JournalEntry>* entries) {
-    Parcel data;
-    request(&data);
-    return call(kReadJournal, data, [&](const Parcel& reply) {
-        int32_t count = 0;
-        status_t err = reply.readInt32(&count);
-        entries->clear();
-        for (int32_t i = 0; err == OK && i < count; ++i) {
-            JournalEntry entry;
-            int32_t code = 0;
-            err = reply.readInt32(&code);
-            entry.code = static_cast<uint32_t>(code);
-            if (err == OK) err = readString(reply, &entry.name);
-            if (err == OK) err = readString(reply, &entry.arguments);
-            if (err == OK) err = readString(reply, &entry.answer);
-            if (err == OK) entries->push_back(std::move(entry));
-        }
-        return err;
-    });
+    std::string reply;
+    const status_t err = call("journal", &reply);
+    if (err != OK) return err;
+    entries->clear();
+    std::istringstream in(reply);
+    for (std::string line; std::getline(in, line);) {
+        JournalEntry entry;
+        if (!parseJournalLine(line, &entry)) return BAD_VALUE;
+        entries->push_back(std::move(entry));
+    }
+    return OK;
 }
 
 status_t SimControl::clearJournal() {
-    Parcel data;
-    return call(kClearJournal, *request(&data), nullptr);
+    std::string reply;
+    return call("clear-journal", &reply);
 }
 
 status_t SimControl::script(uint32_t code, int32_t answer) {
-    Parcel data;
-    request(&data)->writeInt32(static_cast<int32_t>(code));
-    data.writeInt32(answer);
-    return call(kScript, data, nullptr);
+    std::string reply;
+    return call("script " + std::to_string(code) + " " + std::to_string(answer), &reply);
+}
+
+status_t SimControl::scriptReply(uint32_t code, const std::string& results) {
+    std::string reply;
+    return call("reply " + std::to_string(code) + " " + results, &reply);
+}
+
+status_t SimControl::scriptTransactReply(int32_t command, const std::string& results) {
+    std::string reply;
+    return call("reply 320 " + std::to_string(command) + " " + results, &reply);
 }
 
 status_t SimControl::clearScripts() {
-    Parcel data;
-    return call(kClearScripts, *request(&data), nullptr);
+    std::string reply;
+    return call("clear-scripts", &reply);
 }
 
 status_t SimControl::setWakeUpMode(int32_t mode) {
-    Parcel data;
-    request(&data)->writeInt32(mode);
-    return call(kSetWakeUpMode, data, nullptr);
+    std::string reply;
+    return call("wakeup-mode " + std::to_string(mode), &reply);
+}
+
+status_t SimControl::hold(uint32_t code) {
+    std::string reply;
+    return call("hold " + std::to_string(code), &reply);
+}
+
+status_t SimControl::release() {
+    std::string reply;
+    return call("release", &reply);
+}
+
+status_t SimControl::held(int* calls) {
+    std::string reply;
+    const status_t err = call("held", &reply);
+    if (err == OK) *calls = static_cast<int>(std::strtol(reply.c_str(), nullptr, 10));
+    return err;
 }
 
 status_t SimControl::die() {
-    Parcel data;
-    const status_t err = call(kDie, *request(&data), nullptr);
+    std::string reply;
+    const status_t err = call("die", &reply);
     // The server ends before it can answer.
-    return err == ::android::DEAD_OBJECT || err == OK ? OK : err;
+    return err == DEAD_OBJECT || err == OK ? OK : err;
 }
 
 }  // namespace tvhal_sim

@@ -1,61 +1,69 @@
-// The control interface of the simulated TV HAL server: a small binder object the server
-// registers beside ITvhalServer, through which tvhalctl and tests emit events, read the call
-// journal, script answers and make the server die. Both ends are here.
+// The control surface of the simulated TV HAL server: one request line on the platform's control
+// socket (<runtime>/tvhal_server/<pid>.sock), through which tvhalctl and tests emit events, read
+// the call journal, script answers and make the server die. Both ends are here.
+//
+//   event TYPE [INTS [STRINGS]]      INTS "1,2,3", STRINGS "a,b" (notifyCallback to the clients)
+//   journal | clear-journal          one line per call: CODE NAME(ARGUMENTS) -> ANSWER
+//   script CODE VALUE                the value, or the first result, of an operation
+//   reply CODE RESULTS               every result, in the journal's text form
+//   reply 320 COMMAND RESULTS        one transact command's result and reply bytes
+//   hold CODE | release              calls of CODE wait in the server until released
+//   held                             how many calls wait
+//   clear-scripts | wakeup-mode MODE | die
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <android/hidl/base/1.0/IBase.h>
-#include <hwbinder/IBinder.h>
+#include <utils/Errors.h>
 
 #include "TvhalServerSim.h"
 
 namespace tvhal_sim {
 
-constexpr const char* kControlDescriptor = "tvhost.tvhal_sim@1.0::ISimControl";
+constexpr const char* kControlArea = "tvhal_server";
 
-enum ControlCode : uint32_t {
-    kEmitEvent = 1,     // int32 type, vec<int32> ints, vec<string> strings -> int32 delivered
-    kReadJournal = 2,   // -> int32 count, then per entry: int32 code, name, arguments, answer
-    kClearJournal = 3,
-    kScript = 4,        // int32 code, int32 answer
-    kClearScripts = 5,
-    kSetWakeUpMode = 6, // int32 mode
-    kDie = 7,           // the server kills itself with SIGKILL; no reply
-};
+// Server side: serves the control socket for `sim` on a thread of its own.
+bool startControl(const sp<TvhalServerSim>& sim);
+// One request, as the socket serves it (for tests of the request forms).
+std::string serveControl(TvhalServerSim& sim, const std::string& line);
 
-// Server side: registers the control object for `sim` as "default".
-::android::status_t registerControl(const sp<TvhalServerSim>& sim);
-
-// Client side.
+// Client side, bound to one server process.
 class SimControl {
 public:
-    // Null when the control object is not registered (asks once, or waits with `wait`).
+    // Null when no server process serves a control socket (asks once, or waits up to 10 s).
     static std::unique_ptr<SimControl> connect(bool wait);
 
-    // Each returns the transport status; OK when the server answered.
+    // Each returns OK when the server took the request, DEAD_OBJECT when it did not answer and
+    // BAD_VALUE when it refused the request.
     ::android::status_t emitEvent(int32_t type, const std::vector<int32_t>& ints,
                                   const std::vector<std::string>& strings, int32_t* delivered);
     ::android::status_t readJournal(std::vector<JournalEntry>* entries);
     ::android::status_t clearJournal();
     ::android::status_t script(uint32_t code, int32_t answer);
+    ::android::status_t scriptReply(uint32_t code, const std::string& results);
+    ::android::status_t scriptTransactReply(int32_t command, const std::string& results);
     ::android::status_t clearScripts();
     ::android::status_t setWakeUpMode(int32_t mode);
+    ::android::status_t hold(uint32_t code);
+    ::android::status_t release();
+    ::android::status_t held(int* calls);
     // OK when the server is gone afterwards.
     ::android::status_t die();
 
-private:
-    explicit SimControl(const sp<::android::hardware::IBinder>& remote) : mRemote(remote) {}
-    ::android::status_t call(uint32_t code, const ::android::hardware::Parcel& data,
-                             const std::function<::android::status_t(const ::android::hardware::Parcel&)>& read);
+    int pid() const { return mPid; }
 
-    sp<::android::hardware::IBinder> mRemote;
-    // Keeps the proxy (and so the remote binder) alive.
-    sp<::android::hidl::base::V1_0::IBase> mBase;
+private:
+    explicit SimControl(int pid) : mPid(pid) {}
+    ::android::status_t call(const std::string& line, std::string* reply);
+
+    int mPid;
 };
+
+// The journal's line form and its reading back.
+std::string journalLine(const JournalEntry& entry);
+bool parseJournalLine(const std::string& line, JournalEntry* entry);
 
 }  // namespace tvhal_sim

@@ -71,6 +71,13 @@ inline std::vector<uint8_t> spdInfoframe() {
 // Commands that store their words give result 0 and no reply; an unknown command gives -1.
 inline std::tuple<int32_t, hidl_vec<uint8_t>> transact(TvhalServerSim& sim, int32_t command,
                                                        const hidl_vec<uint8_t>& payload) {
+    std::string scripted;
+    if (sim.scriptedTransactReply(command, &scripted)) {
+        std::tuple<int32_t, hidl_vec<uint8_t>> reply;
+        // Checked when it was scripted.
+        ListFromText<List<I32, VecU8>>::parse(scripted, &reply, nullptr);
+        return reply;
+    }
     std::lock_guard<std::mutex> lock(sim.mMutex);
     std::vector<uint8_t> reply;
     int32_t result = 0;

@@ -14,7 +14,9 @@
 #include <log/log_capture.h>
 
 #include "SysAudioBridge.h"
+#include "audio_event_listener.h"
 #include "audio_hal_params.h"
+#include "audio_routing.h"
 #include "sysaudio_test_support.h"
 
 namespace {
@@ -39,11 +41,16 @@ TEST_F(Dispatch, EachIdReachesItsNamedHandler) {
     const Row expected[] = {
         {0x1001, droidAudioInit},
         {0x1002, droidAudioDeInit},
+        {0x1003, droidAudioCreateAudioPatch},
+        {0x1004, droidAudioReleaseAudioPatch},
         {0x1007, droidSetAudioHalAudioSourceMute},
         {0x1008, droidSetAudioHalArcMute},
         {0x1009, droidSetAudioHalSpdifMute},
+        {0x100a, droidSetAudioCaseMute},
         {0x100b, droidSetAudioHalAedMasterVolume},
+        {0x100c, droidSetAudioVolume},
         {0x100d, droidSetAudioHalSpdifVolume},
+        {0x100e, droidSetAudioCastVolume},
         {0x100f, droidSetAudioHalParEQData},
         {0x1010, droidSetAudioHalMBDRCData},
         {0x1011, droidSetAudioHalFBDRCData},
@@ -53,6 +60,7 @@ TEST_F(Dispatch, EachIdReachesItsNamedHandler) {
         {0x1015, droidSetAudioHalShortAudioDescriptor},
         {0x1016, droidSetAudioHalAudioDelay},
         {0x1017, droidSetAudioHalSpdifMode},
+        {0x1018, droidSetAudioDeviceConnectionState},
         {0x1019, droidSetAudioHalSourceGain},
         {0x101a, droidSetAudioHalDTSCheckFlag},
         {0x101b, droidSetTsPlayerAudioParams},
@@ -62,6 +70,7 @@ TEST_F(Dispatch, EachIdReachesItsNamedHandler) {
         {0x1101, droidSetAdVolume_Mix_level},
         {0x1102, droidSetAtmosUiIndex},
         {0x1103, droidSetPreselection},
+        {0x1107, droidStartAudioEventListener},
         {0x1108, droidSetAdVolume_level},
         {0x1109, droidSetAudioHalSpdifProtectionMode},
         {0x9001, droidGetAudioHalParEQEnable},

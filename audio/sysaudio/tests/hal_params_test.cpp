@@ -14,6 +14,7 @@
 #include "audio_hal_params.h"
 #include "audio_routing.h"
 #include "audio_test_env.h"
+#include "server_fixture.h"
 #include "sysaudio_test_support.h"
 
 namespace {
@@ -22,38 +23,7 @@ using audio_test::serverRequest;
 using sysaudio_test::runCmd;
 using tvhost::testing::waitFor;
 
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-class HalCommands : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        if (sServer == nullptr) {
-            sServer = new audio_test::Child();
-            // The service's error callback goes before the server does.
-            audio_test::atTestsEnd(sysaudio_test::resetSysAudio);
-        }
-        if (sServer->pid() < 0) audio_test::startAudioServer(sServer);
-    }
-    void SetUp() override {
-        ASSERT_TRUE(waitFor([] { return android::AudioSystem::checkAudioFlinger() == android::NO_ERROR; }));
-        ASSERT_EQ(serverRequest({"reset"}), "ok\n");
-        sysaudio_test::resetSysAudio();
-    }
-    std::vector<std::string> halLog() { return splitLines(serverRequest({"hal-log"})); }
-    tvhost::log::Capture log;
-    static audio_test::Child* sServer;
-};
-audio_test::Child* HalCommands::sServer = nullptr;
+class HalCommands : public sysaudio_test::ServerTest {};
 
 TEST_F(HalCommands, EachSetterWritesItsKey) {
     struct Case {

@@ -3,6 +3,7 @@
 // watched, and SIGUSR1 and SIGUSR2 are answered.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -92,17 +93,68 @@ TEST_F(SysAudioProcess, WaitsForALateBridgeAndRegistersNothingBefore) {
     EXPECT_TRUE(waitForLog(service.pid(), "get IAudioFlinger successfully"));
 }
 
+// The one line of `audioctl patches` once it names these devices: "HANDLE SOURCE SINK".
+bool waitForPatch(const std::string& devices, std::string* line) {
+    return tvhost::testing::waitFor([&] {
+        *line = runTool("audioctl", {"patches"}).out;
+        return line->size() > devices.size() + 1 && line->find('\n') == line->size() - 1 &&
+               line->compare(line->size() - devices.size() - 1, devices.size(), devices) == 0;
+    });
+}
+
+// The tuner's DTV route to the speaker with the listener started; the route's handle.
+std::string startTunerRoute() {
+    EXPECT_EQ(runTool("audioctl", {"cmd", "0x1001", "0"}).out, "ret 0\n");
+    EXPECT_EQ(runTool("audioctl", {"cmd", "0x1107"}).out, "ret 0\n");
+    audio_test::ToolRun run = runTool("audioctl", {"cmd", "0x1003", "0x80004000", "2", "1"});
+    EXPECT_EQ(run.out.rfind("ret 0\nout ", 0), 0u) << run.out;
+    const size_t start = std::string("ret 0\nout ").size();
+    return run.out.size() > start + 1 ? run.out.substr(start, run.out.size() - start - 1) : "";
+}
+
+TEST_F(SysAudioProcess, AnAddedSinkTakesARunningRouteAndItsRemovalBringsItBack) {
+    startAll();
+    const std::string handle = startTunerRoute();
+    EXPECT_EQ(runTool("audioctl", {"patches"}).out, handle + " 0x80004000 0x2\n");
+    audio_test::ToolRun added = runTool("audioctl", {"add-port", "sink", "0x80"});
+    ASSERT_EQ(added.status, 0) << added.err;
+    std::string line;
+    EXPECT_TRUE(waitForPatch("0x80004000 0x80", &line)) << line;
+    EXPECT_EQ(runTool("audioctl", {"remove-port", added.out.substr(0, added.out.size() - 1)}).status, 0);
+    EXPECT_TRUE(waitForPatch("0x80004000 0x2", &line)) << line;
+    // The way back writes the speaker's switches after the patch, then restarts the decoder.
+    const std::vector<std::string> back = {"hal_param_tuner_in=dtv", "speaker_mute=0", "HDMI ARC Switch=0",
+                                           "tuner_in=dtv"};
+    std::vector<std::string> hal;
+    EXPECT_TRUE(tvhost::testing::waitFor([&] {
+        hal.clear();
+        std::istringstream lines(runTool("audioctl", {"hal-log"}).out);
+        for (std::string text; std::getline(lines, text);) hal.push_back(text);
+        return hal.size() >= back.size() && std::equal(back.begin(), back.end(), hal.end() - back.size());
+    })) << hal.size();
+}
+
 TEST_F(SysAudioProcess, AKilledAudioServerIsWatchedUntilItIsBack) {
     startAll();
-    EXPECT_EQ(runTool("audioctl", {"cmd", "0x1001", "0"}).out, "ret 0\n");
+    const std::string handle = startTunerRoute();
     audio_test::ToolRun run = runTool("audioctl", {"kill"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(waitForLog(service.pid(), "DEAD_OBJECT"));
     EXPECT_TRUE(waitForLog(service.pid(), "Audioserver died, waiting"));
     EXPECT_TRUE(waitForLog(service.pid(), "Audioserver restarted"));
-    // Commands reach the new server.
+    EXPECT_EQ(kill(service.pid(), 0), 0);
+    // Commands reach the new server; the stale handle's release fails there first.
     EXPECT_EQ(runTool("audioctl", {"cmd", "0x1008", "1"}).out, "ret 0\n");
     EXPECT_NE(runTool("audioctl", {"hal-log"}).out.find("cmd_arc_mute=1"), std::string::npos);
+    run = runTool("audioctl", {"cmd", "0x1003", "0x80004000", "2", "1"});
+    EXPECT_EQ(run.out.rfind("ret 0\nout ", 0), 0u) << run.out;
+    EXPECT_TRUE(waitForLog(service.pid(), "release last audio patch failed, status = -22"));
+    std::string line;
+    EXPECT_TRUE(waitForPatch("0x80004000 0x2", &line)) << line;
+    // The listener hears the new server.
+    ASSERT_EQ(runTool("audioctl", {"add-port", "sink", "0x80"}).status, 0);
+    EXPECT_TRUE(waitForPatch("0x80004000 0x80", &line)) << line;
+    EXPECT_EQ(kill(service.pid(), 0), 0);
 }
 
 TEST_F(SysAudioProcess, AnswersSignalsWithLogLinesAndTheDump) {

@@ -2,6 +2,7 @@
 #include "sysaudio_test_support.h"
 
 #include <media/AudioSystem.h>
+#include <tvhost/audio/test_hooks.h>
 
 #include "SysAudioBridge.h"
 #include "audio_fade.h"
@@ -12,7 +13,11 @@ namespace sysaudio_test {
 
 void resetSysAudio() {
     android::AudioSystem::removeErrorCallback(reinterpret_cast<uintptr_t>(audioSystemErrorCallback));
+    // The listener's callback objects go, and whatever they were handed runs to its end first.
+    tvhost::audio::removeAllAudioPortCallbacks();
+    tvhost::audio::waitForCallbacks();
     std::lock_guard<std::mutex> lock(gAudioCmdLock);
+    std::lock_guard<std::mutex> routingLock(gAudioRoutingLock);
     AudioCmdDataMap.clear();
     gIsDroidAudioInit = false;
     gAudioPorts.clear();

@@ -1,6 +1,6 @@
 // Puts the service's state back to how the process starts, so that each test of this process
 // sees a first command again: the start-up flag, the routing globals, the TS player, the fade
-// record, the command history and the registered error callback.
+// record, the command history, the registered error callback and the listener's callbacks.
 #pragma once
 
 #include <string>

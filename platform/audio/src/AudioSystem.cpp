@@ -15,6 +15,7 @@
 #include <media/IAudioFlinger.h>
 #include <media/IAudioPolicyService.h>
 #include <tvhost/audio/service_names.h>
+#include <tvhost/audio/test_hooks.h>
 
 #include "callback_thread.h"
 #include "framework_internal.h"
@@ -390,6 +391,12 @@ status_t AudioSystem::removeAudioPortCallback(const sp<AudioPortCallback>& callb
 
 namespace audio_framework {
 
+void removeAllPortCallbacks() {
+    Connections& c = connections();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.portCallbacks.clear();
+}
+
 void registerEffect(const sp<EffectClient>& client, const sp<IBinder>& flinger) {
     Connections& c = connections();
     std::lock_guard<std::mutex> lock(c.mutex);
@@ -407,3 +414,7 @@ void unregisterEffect(const sp<EffectClient>& client) {
 }  // namespace audio_framework
 
 }  // namespace android
+
+void tvhost::audio::removeAllAudioPortCallbacks() {
+    android::audio_framework::removeAllPortCallbacks();
+}

@@ -1,6 +1,8 @@
 // One worker thread for the client's callbacks, started on first use and kept for the process.
 #include "callback_thread.h"
 
+#include <tvhost/audio/test_hooks.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -51,3 +53,20 @@ void postCallback(std::function<void()> callback) {
 }
 
 }  // namespace android::audio_framework
+
+namespace tvhost::audio {
+
+void waitForCallbacks() {
+    std::mutex mutex;
+    std::condition_variable ran;
+    bool done = false;
+    android::audio_framework::postCallback([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        ran.notify_one();
+    });
+    std::unique_lock<std::mutex> lock(mutex);
+    ran.wait(lock, [&] { return done; });
+}
+
+}  // namespace tvhost::audio

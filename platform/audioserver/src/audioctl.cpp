@@ -25,11 +25,12 @@ namespace {
 const char kUsage[] =
         "usage: audioctl cmd ID [N...] [-s TEXT]...\n"
         "       audioctl hal-log | hal-reply KEY [TEXT]\n"
-        "       audioctl ports | add-port sink|source TYPE [NAME] | remove-port ID | patches | churn N\n"
+        "       audioctl ports | add-port sink|source TYPE [unavailable] [NAME] | remove-port ID\n"
+        "       audioctl patches | configs | connect TYPE 0|1 | music-output TYPE|auto\n"
+        "       audioctl churn N [ports|patches]\n"
         "       audioctl fail CALL STATUS | calls [CALL] | reset\n"
         "       audioctl effects | effect-event ID EVENT VALUE | effect-answer UUID PARAM_HEX VALUE_HEX\n"
-        "       audioctl tracks | volume STREAM INDEX [DB] | connection DEVICE 0|1|auto\n"
-        "       audioctl force-use USAGE CONFIG | strategy-devices STRATEGY [TYPE...]\n"
+        "       audioctl tracks | volume INDEX DB | force-use USAGE CONFIG\n"
         "       audioctl kill | down | up | status\n"
         "Numbers are decimal, 0x hex or negative.\n";
 

@@ -71,11 +71,12 @@ const char* roleName(audio_port_role_t role) {
     return role == AUDIO_PORT_ROLE_SINK ? "sink" : role == AUDIO_PORT_ROLE_SOURCE ? "source" : "none";
 }
 
-std::string configList(const audio_port_config* configs, unsigned int count) {
+// The device types of a patch's sources or sinks, joined by ",".
+std::string deviceTypes(const audio_port_config* configs, unsigned int count) {
     std::string text;
     for (unsigned int i = 0; i < count; ++i) {
         if (i > 0) text += ",";
-        text += std::to_string(configs[i].id) + ":" + hexWord(configs[i].ext.device.type);
+        text += hexWord(configs[i].ext.device.type);
     }
     return text;
 }
@@ -87,21 +88,26 @@ const ServerState::ControlCommand ServerState::kControlCommands[] = {
     {"hal-reply", "hal-reply KEY [TEXT]   (no TEXT: the store answers again)", 2, 3,
      &ServerState::controlHalReply},
     {"ports", "ports", 1, 1, &ServerState::controlPorts},
-    {"add-port", "add-port sink|source TYPE [NAME]", 3, 4, &ServerState::controlAddPort},
+    {"add-port", "add-port sink|source TYPE [unavailable] [NAME]   (prints the new port's id)", 3, 5,
+     &ServerState::controlAddPort},
     {"remove-port", "remove-port ID", 2, 2, &ServerState::controlRemovePort},
-    {"patches", "patches", 1, 1, &ServerState::controlPatches},
-    {"churn", "churn N", 2, 2, &ServerState::controlChurn},
+    {"patches", "patches   (HANDLE SOURCE_TYPES SINK_TYPES per patch)", 1, 1, &ServerState::controlPatches},
+    {"configs", "configs   (PORT_ID CONFIG_MASK GAIN_MODE GAIN per applied configuration, oldest first)", 1, 1,
+     &ServerState::controlConfigs},
+    {"churn", "churn N [ports|patches]   (the next N fills see the list change; default ports)", 2, 3,
+     &ServerState::controlChurn},
     {"fail", "fail CALL STATUS   (STATUS 0: the call works again)", 3, 3, &ServerState::controlFail},
     {"calls", "calls [CALL]", 1, 2, &ServerState::controlCalls},
     {"effects", "effects", 1, 1, &ServerState::controlEffects},
     {"effect-event", "effect-event ID EVENT VALUE", 4, 4, &ServerState::controlEffectEvent},
     {"effect-answer", "effect-answer UUID PARAM_HEX VALUE_HEX", 4, 4, &ServerState::controlEffectAnswer},
     {"tracks", "tracks", 1, 1, &ServerState::controlTracks},
-    {"volume", "volume STREAM INDEX [DB]", 3, 4, &ServerState::controlVolume},
-    {"connection", "connection DEVICE 0|1|auto", 3, 3, &ServerState::controlConnection},
+    {"volume", "volume INDEX DB   (the music stream's index and its level)", 3, 3, &ServerState::controlVolume},
+    {"connect", "connect TYPE 0|1   (the ports of TYPE become unavailable or available)", 3, 3,
+     &ServerState::controlConnect},
     {"force-use", "force-use USAGE CONFIG", 3, 3, &ServerState::controlForceUse},
-    {"strategy-devices", "strategy-devices STRATEGY [TYPE...]   (no TYPE: the default route)", 2, 32,
-     &ServerState::controlStrategyDevices},
+    {"music-output", "music-output TYPE|auto   (auto: the newest available sink, else the speaker)", 2, 2,
+     &ServerState::controlMusicOutput},
     {"reset", "reset", 1, 1, &ServerState::controlReset},
 };
 
@@ -147,10 +153,12 @@ std::string ServerState::controlPorts(const std::vector<std::string>&) {
     for (const audio_port_v7& port : mPorts) {
         text += std::to_string(port.id) + " " + roleName(port.role) + " " + hexWord(port.ext.device.type) +
                 " " + port.name;
-        auto applied = mAppliedConfigs.find(port.id);
-        if (applied != mAppliedConfigs.end()) {
-            text += " (config_mask " + hexWord(applied->second.config_mask) + ", gain " +
-                    std::to_string(applied->second.gain.values[0]) + ")";
+        if (!mPresence.at(port.id).available) text += " unavailable";
+        auto applied = std::find_if(mAppliedConfigs.rbegin(), mAppliedConfigs.rend(),
+                                    [&](const audio_port_config& config) { return config.id == port.id; });
+        if (applied != mAppliedConfigs.rend()) {
+            text += " (config_mask " + hexWord(applied->config_mask) + ", gain " +
+                    std::to_string(applied->gain.values[0]) + ")";
         }
         text += "\n";
     }
@@ -160,15 +168,24 @@ std::string ServerState::controlPorts(const std::vector<std::string>&) {
 std::string ServerState::controlAddPort(const std::vector<std::string>& words) {
     uint32_t type = 0;
     if ((words[1] != "sink" && words[1] != "source") || !parseWord(words[2], &type)) {
-        return "usage: add-port sink|source TYPE [NAME]\n";
+        return "usage: add-port sink|source TYPE [unavailable] [NAME]\n";
     }
+    bool available = true;
+    std::string name = words[1] + " " + hexWord(type);
+    std::vector<std::string> rest(words.begin() + 3, words.end());
+    if (!rest.empty() && rest[0] == "unavailable") {
+        available = false;
+        rest.erase(rest.begin());
+    }
+    if (rest.size() > 1) return "usage: add-port sink|source TYPE [unavailable] [NAME]\n";
+    if (!rest.empty()) name = rest[0];
     std::lock_guard<std::mutex> lock(mMutex);
     const audio_port_role_t role = words[1] == "sink" ? AUDIO_PORT_ROLE_SINK : AUDIO_PORT_ROLE_SOURCE;
-    addPortLocked(role, type, words.size() > 3 ? words[3] : words[1] + " " + hexWord(type));
+    addPortLocked(role, type, name, available, mNextArrival++);
     ++mPortGeneration;
     notifyPortsLocked();
-    ALOGI("port %d added: %s %#x", mPorts.back().id, words[1].c_str(), type);
-    return "port " + std::to_string(mPorts.back().id) + "\n";
+    ALOGI("port %d added: %s %#x%s", mPorts.back().id, words[1].c_str(), type, available ? "" : " unavailable");
+    return std::to_string(mPorts.back().id) + "\n";
 }
 
 std::string ServerState::controlRemovePort(const std::vector<std::string>& words) {
@@ -178,7 +195,7 @@ std::string ServerState::controlRemovePort(const std::vector<std::string>& words
     auto found = std::find_if(mPorts.begin(), mPorts.end(), [&](const audio_port_v7& p) { return p.id == id; });
     if (found == mPorts.end()) return "error: no port " + words[1] + "\n";
     mPorts.erase(found);
-    mAppliedConfigs.erase(id);
+    mPresence.erase(id);
     // A patch cannot outlive one of its ports.
     bool patchesChanged = false;
     for (auto it = mPatches.begin(); it != mPatches.end();) {
@@ -205,19 +222,32 @@ std::string ServerState::controlRemovePort(const std::vector<std::string>& words
 
 std::string ServerState::controlPatches(const std::vector<std::string>&) {
     std::lock_guard<std::mutex> lock(mMutex);
-    std::string text = "generation " + std::to_string(mPatchGeneration) + "\n";
+    std::string text;
     for (const auto& [handle, patch] : mPatches) {
-        text += std::to_string(handle) + " sources=" + configList(patch.sources, patch.num_sources) +
-                " sinks=" + configList(patch.sinks, patch.num_sinks) + "\n";
+        text += std::to_string(handle) + " " + deviceTypes(patch.sources, patch.num_sources) + " " +
+                deviceTypes(patch.sinks, patch.num_sinks) + "\n";
+    }
+    return text;
+}
+
+std::string ServerState::controlConfigs(const std::vector<std::string>&) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    std::string text;
+    for (const audio_port_config& config : mAppliedConfigs) {
+        text += std::to_string(config.id) + " " + hexWord(config.config_mask) + " " + hexWord(config.gain.mode) +
+                " " + std::to_string(config.gain.values[0]) + "\n";
     }
     return text;
 }
 
 std::string ServerState::controlChurn(const std::vector<std::string>& words) {
     long long count = 0;
-    if (!parseNumber(words[1], 0, UINT32_MAX, &count)) return "usage: churn N\n";
+    const std::string list = words.size() > 2 ? words[2] : "ports";
+    if (!parseNumber(words[1], 0, UINT32_MAX, &count) || (list != "ports" && list != "patches")) {
+        return "usage: churn N [ports|patches]\n";
+    }
     std::lock_guard<std::mutex> lock(mMutex);
-    mChurn = static_cast<uint32_t>(count);
+    (list == "ports" ? mChurn : mPatchChurn) = static_cast<uint32_t>(count);
     return "ok\n";
 }
 
@@ -309,32 +339,37 @@ std::string ServerState::controlTracks(const std::vector<std::string>&) {
 }
 
 std::string ServerState::controlVolume(const std::vector<std::string>& words) {
-    int32_t stream = 0, index = 0;
+    int32_t index = 0;
+    // A level is any float, as the platform hands it on: "nan", "inf" and "1e30" too.
     char* end = nullptr;
-    float db = words.size() > 3 ? std::strtof(words[3].c_str(), &end) : 0.0f;
-    if (!parseInt32(words[1], &stream) || !parseInt32(words[2], &index) ||
-        (words.size() > 3 && (end == words[3].c_str() || *end != '\0'))) {
-        return "usage: volume STREAM INDEX [DB]\n";
+    const float db = std::strtof(words[2].c_str(), &end);
+    if (!parseInt32(words[1], &index) || end == words[2].c_str() || *end != '\0') {
+        return "usage: volume INDEX DB\n";
     }
     std::lock_guard<std::mutex> lock(mMutex);
-    mVolumeIndex[stream] = index;
-    if (words.size() > 3) mVolumeDb[{stream, index}] = db;
+    mVolumeIndex[AUDIO_STREAM_MUSIC] = index;
+    mVolumeDb[{AUDIO_STREAM_MUSIC, index}] = db;
     return "ok\n";
 }
 
-std::string ServerState::controlConnection(const std::vector<std::string>& words) {
-    uint32_t device = 0;
-    int32_t state = 0;
-    const bool automatic = words[2] == "auto";
-    if (!parseWord(words[1], &device) || (!automatic && (!parseInt32(words[2], &state) || state < 0 || state > 1))) {
-        return "usage: connection DEVICE 0|1|auto\n";
-    }
+std::string ServerState::controlConnect(const std::vector<std::string>& words) {
+    uint32_t type = 0;
+    if (!parseWord(words[1], &type) || (words[2] != "0" && words[2] != "1")) return "usage: connect TYPE 0|1\n";
+    const bool available = words[2] == "1";
     std::lock_guard<std::mutex> lock(mMutex);
-    if (automatic) {
-        mConnectionOverrides.erase(device);
-    } else {
-        mConnectionOverrides[device] = state;
+    bool found = false;
+    for (const audio_port_v7& port : mPorts) {
+        if (port.type != AUDIO_PORT_TYPE_DEVICE || port.ext.device.type != type) continue;
+        found = true;
+        PortPresence& presence = mPresence.at(port.id);
+        // A device that comes again is the newest arrival.
+        if (available && !presence.available) presence.arrival = mNextArrival++;
+        presence.available = available;
     }
+    if (!found) return "error: no port of type " + hexWord(type) + "\n";
+    ++mPortGeneration;
+    notifyPortsLocked();
+    ALOGI("ports of type %#x %s", type, available ? "available" : "unavailable");
     return "ok\n";
 }
 
@@ -348,22 +383,13 @@ std::string ServerState::controlForceUse(const std::vector<std::string>& words) 
     return "ok\n";
 }
 
-std::string ServerState::controlStrategyDevices(const std::vector<std::string>& words) {
-    int32_t strategy = 0;
-    std::vector<AudioDeviceTypeAddr> devices;
-    bool good = parseInt32(words[1], &strategy);
-    for (size_t i = 2; good && i < words.size(); ++i) {
-        uint32_t type = 0;
-        good = parseWord(words[i], &type);
-        devices.emplace_back(type, "");
-    }
-    if (!good) return "usage: strategy-devices STRATEGY [TYPE...]\n";
+std::string ServerState::controlMusicOutput(const std::vector<std::string>& words) {
+    uint32_t type = 0;
+    const bool automatic = words[1] == "auto";
+    if (!automatic && !parseWord(words[1], &type)) return "usage: music-output TYPE|auto\n";
     std::lock_guard<std::mutex> lock(mMutex);
-    if (devices.empty()) {
-        mStrategyDevices.erase(strategy);
-    } else {
-        mStrategyDevices[strategy] = devices;
-    }
+    mMusicOutputSet = !automatic;
+    mMusicOutput = type;
     return "ok\n";
 }
 

@@ -109,10 +109,13 @@ ServerState::~ServerState() = default;
 void ServerState::resetLocked() {
     // The generations keep moving forward, so a client that listed before sees the change.
     mPorts.clear();
+    mPresence.clear();
     mNextPortId = 1;
-    for (const PortSpec& spec : mInitialPorts) addPortLocked(spec.role, spec.type, spec.name);
+    mNextArrival = 1;
+    for (const PortSpec& spec : mInitialPorts) addPortLocked(spec.role, spec.type, spec.name, true, 0);
     ++mPortGeneration;
     mChurn = 0;
+    mPatchChurn = 0;
     mPatches.clear();
     mNextPatchHandle = 1;
     ++mPatchGeneration;
@@ -130,7 +133,6 @@ void ServerState::resetLocked() {
 
     mVolumeIndex.clear();
     mVolumeDb.clear();
-    mConnectionOverrides.clear();
     mForceUse.clear();
     auto group = [](audio_stream_type_t stream, audio_usage_t usage, audio_content_type_t content) {
         audio_attributes_t attributes;
@@ -155,7 +157,8 @@ void ServerState::resetLocked() {
                               group(AUDIO_STREAM_MUSIC, AUDIO_USAGE_GAME, AUDIO_CONTENT_TYPE_UNKNOWN)},
                              5),
     };
-    mStrategyDevices.clear();
+    mMusicOutputSet = false;
+    mMusicOutput = AUDIO_DEVICE_NONE;
 
     // Effects and tracks of clients stay: their owners hold them.
     mEffectStores.clear();
@@ -163,7 +166,8 @@ void ServerState::resetLocked() {
     mFailures.clear();
 }
 
-void ServerState::addPortLocked(audio_port_role_t role, audio_devices_t type, const std::string& name) {
+void ServerState::addPortLocked(audio_port_role_t role, audio_devices_t type, const std::string& name,
+                                bool available, uint64_t arrival) {
     audio_port_v7 port;
     std::memset(&port, 0, sizeof port);
     port.id = mNextPortId++;
@@ -179,6 +183,7 @@ void ServerState::addPortLocked(audio_port_role_t role, audio_devices_t type, co
     port.ext.device.hw_module = 1;
     port.ext.device.type = type;
     mPorts.push_back(port);
+    mPresence[port.id] = {available, arrival};
 }
 
 const audio_port_v7* ServerState::findPortLocked(audio_port_handle_t id) const {
@@ -431,6 +436,10 @@ status_t ServerState::listAudioPorts(audio_port_role_t role, audio_port_type_t t
 status_t ServerState::listAudioPatches(uint32_t capacity, uint32_t* count,
                                        std::vector<audio_patch>* patches, uint32_t* generation) {
     std::lock_guard<std::mutex> lock(mMutex);
+    if (capacity > 0 && mPatchChurn > 0) {
+        --mPatchChurn;
+        ++mPatchGeneration;
+    }
     patches->clear();
     for (const auto& [handle, patch] : mPatches) {
         if (patches->size() < capacity) patches->push_back(patch);
@@ -479,7 +488,8 @@ status_t ServerState::releaseAudioPatch(audio_patch_handle_t handle) {
 status_t ServerState::setAudioPortConfig(const audio_port_config& config) {
     std::lock_guard<std::mutex> lock(mMutex);
     if (findPortLocked(config.id) == nullptr) return BAD_VALUE;
-    mAppliedConfigs[config.id] = config;
+    if (mAppliedConfigs.size() == kMaxCallRecords) mAppliedConfigs.pop_front();
+    mAppliedConfigs.push_back(config);
     return OK;
 }
 
@@ -504,15 +514,11 @@ status_t ServerState::getStreamVolumeDB(audio_stream_type_t stream, int32_t inde
 
 status_t ServerState::getDeviceConnectionState(audio_devices_t device, const String8&, int32_t* state) {
     std::lock_guard<std::mutex> lock(mMutex);
-    auto found = mConnectionOverrides.find(device);
-    if (found != mConnectionOverrides.end()) {
-        *state = found->second;
-        return OK;
-    }
-    bool listed = std::any_of(mPorts.begin(), mPorts.end(), [&](const audio_port_v7& port) {
-        return port.type == AUDIO_PORT_TYPE_DEVICE && port.ext.device.type == device;
+    bool available = std::any_of(mPorts.begin(), mPorts.end(), [&](const audio_port_v7& port) {
+        return port.type == AUDIO_PORT_TYPE_DEVICE && port.ext.device.type == device &&
+               mPresence.at(port.id).available;
     });
-    *state = listed ? AUDIO_POLICY_DEVICE_STATE_AVAILABLE : AUDIO_POLICY_DEVICE_STATE_UNAVAILABLE;
+    *state = available ? AUDIO_POLICY_DEVICE_STATE_AVAILABLE : AUDIO_POLICY_DEVICE_STATE_UNAVAILABLE;
     return OK;
 }
 
@@ -530,21 +536,29 @@ status_t ServerState::listAudioProductStrategies(std::vector<AudioProductStrateg
 }
 
 std::vector<AudioDeviceTypeAddr> ServerState::strategyDevicesLocked(int32_t strategy) const {
-    auto set = mStrategyDevices.find(strategy);
-    if (set != mStrategyDevices.end()) return set->second;
-    // Media follows the newest Bluetooth or USB output; everything else plays on the speaker.
-    constexpr audio_devices_t kFollowed = 0x380u | 0x4006000u;
+    constexpr int32_t kMediaStrategy = 5;
+    if (strategy == kMediaStrategy && mMusicOutputSet) return {AudioDeviceTypeAddr(mMusicOutput, "")};
+    // Media goes to the available sinks that arrived, newest first, then the speaker; everything
+    // else plays on the speaker.
+    std::vector<const audio_port_v7*> route;
     const audio_port_v7* speaker = nullptr;
-    const audio_port_v7* followed = nullptr;
     for (const audio_port_v7& port : mPorts) {
-        if (port.role != AUDIO_PORT_ROLE_SINK || port.type != AUDIO_PORT_TYPE_DEVICE) continue;
-        const audio_devices_t type = port.ext.device.type;
-        if (type == AUDIO_DEVICE_OUT_SPEAKER && speaker == nullptr) speaker = &port;
-        if (strategy == 5 && (type & kFollowed) != 0 && audio_is_output_device(type)) followed = &port;
+        const PortPresence& presence = mPresence.at(port.id);
+        if (port.role != AUDIO_PORT_ROLE_SINK || port.type != AUDIO_PORT_TYPE_DEVICE || !presence.available) {
+            continue;
+        }
+        if (port.ext.device.type == AUDIO_DEVICE_OUT_SPEAKER && speaker == nullptr) speaker = &port;
+        if (strategy == kMediaStrategy && presence.arrival > 0) route.push_back(&port);
     }
-    const audio_port_v7* best = followed != nullptr ? followed : speaker;
-    if (best == nullptr) return {};
-    return {AudioDeviceTypeAddr(best->ext.device.type, best->ext.device.address)};
+    std::sort(route.begin(), route.end(), [this](const audio_port_v7* a, const audio_port_v7* b) {
+        return mPresence.at(a->id).arrival > mPresence.at(b->id).arrival;
+    });
+    if (speaker != nullptr && std::find(route.begin(), route.end(), speaker) == route.end()) {
+        route.push_back(speaker);
+    }
+    std::vector<AudioDeviceTypeAddr> devices;
+    for (const audio_port_v7* port : route) devices.emplace_back(port->ext.device.type, port->ext.device.address);
+    return devices;
 }
 
 status_t ServerState::getDevicesForAttributes(const AudioAttributes& attributes,

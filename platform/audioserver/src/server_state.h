@@ -1,6 +1,7 @@
-// Everything the simulated audio server holds: device ports with their list generation, patches
-// with their handles, applied port configurations, the HAL key store and its write log,
-// volumes, connection states, force-use settings, product strategies with their devices, effect
+// Everything the simulated audio server holds: device ports with their list generation, whether
+// each device is available and when it arrived, patches with their handles, every applied port
+// configuration, the HAL key store and its write log, the music volume, force-use settings,
+// product strategies and the media route (scripted, or the newest available sink), effect
 // instances with what was set on each implementation, tracks, the clients told of changes, the
 // record of every call that arrived and the scripted failures. One lock guards it all; the
 // operations of both interfaces are its methods, named and shaped as in the interface tables.
@@ -37,6 +38,13 @@ struct PortSpec {
     audio_port_role_t role;
     audio_devices_t type;
     std::string name;
+};
+
+// What the server knows of a device port beyond its record: whether the device is available,
+// and when it arrived (0 for the ports the server started with), which orders the media route.
+struct PortPresence {
+    bool available;
+    uint64_t arrival;
 };
 
 // The list used without a ports file.
@@ -102,7 +110,8 @@ class ServerState : public tvhost::audio::CallObserver {
     static const ControlCommand kControlCommands[];
 
     void resetLocked();
-    void addPortLocked(audio_port_role_t role, audio_devices_t type, const std::string& name);
+    void addPortLocked(audio_port_role_t role, audio_devices_t type, const std::string& name,
+                       bool available, uint64_t arrival);
     const audio_port_v7* findPortLocked(audio_port_handle_t id) const;
     void notifyPortsLocked();
     void notifyPatchesLocked();
@@ -124,10 +133,11 @@ class ServerState : public tvhost::audio::CallObserver {
     std::string controlEffectEvent(const std::vector<std::string>& words);
     std::string controlEffectAnswer(const std::vector<std::string>& words);
     std::string controlTracks(const std::vector<std::string>& words);
+    std::string controlConfigs(const std::vector<std::string>& words);
     std::string controlVolume(const std::vector<std::string>& words);
-    std::string controlConnection(const std::vector<std::string>& words);
+    std::string controlConnect(const std::vector<std::string>& words);
     std::string controlForceUse(const std::vector<std::string>& words);
-    std::string controlStrategyDevices(const std::vector<std::string>& words);
+    std::string controlMusicOutput(const std::vector<std::string>& words);
     std::string controlReset(const std::vector<std::string>& words);
     std::string usage() const;
 
@@ -135,13 +145,17 @@ class ServerState : public tvhost::audio::CallObserver {
     mutable std::mutex mMutex;
 
     std::vector<audio_port_v7> mPorts;
+    std::map<audio_port_handle_t, PortPresence> mPresence;
+    uint64_t mNextArrival = 1;
     audio_port_handle_t mNextPortId = 1;
     uint32_t mPortGeneration = 1;
     uint32_t mChurn = 0;
+    uint32_t mPatchChurn = 0;
     std::map<audio_patch_handle_t, audio_patch> mPatches;
     audio_patch_handle_t mNextPatchHandle = 1;
     uint32_t mPatchGeneration = 1;
-    std::map<audio_port_handle_t, audio_port_config> mAppliedConfigs;
+    // Every port configuration applied, oldest first.
+    std::deque<audio_port_config> mAppliedConfigs;
 
     std::map<std::string, std::string> mHalStore;
     std::map<std::string, std::string> mHalReplies;
@@ -149,10 +163,11 @@ class ServerState : public tvhost::audio::CallObserver {
 
     std::map<int32_t, int32_t> mVolumeIndex;
     std::map<std::pair<int32_t, int32_t>, float> mVolumeDb;
-    std::map<audio_devices_t, int32_t> mConnectionOverrides;
     std::map<int32_t, int32_t> mForceUse;
     std::vector<::android::AudioProductStrategy> mStrategies;
-    std::map<int32_t, std::vector<::android::AudioDeviceTypeAddr>> mStrategyDevices;
+    // The media route as scripted; unset, media follows the newest available sink.
+    bool mMusicOutputSet = false;
+    audio_devices_t mMusicOutput = AUDIO_DEVICE_NONE;
 
     std::map<int32_t, EffectInstance> mEffects;
     int32_t mNextEffectId = 1;

@@ -186,6 +186,17 @@ std::string supervisorRequest(const std::string& word) {
     return request("audioserver_supervisor", {word});
 }
 
+int addPort(const std::vector<std::string>& args) {
+    std::vector<std::string> words = {"add-port"};
+    words.insert(words.end(), args.begin(), args.end());
+    const std::string reply = serverRequest(words);
+    if (reply.size() < 2 || reply.find_first_not_of("0123456789") != reply.size() - 1) {
+        ADD_FAILURE() << "add-port: " << reply;
+        return -1;
+    }
+    return std::stoi(reply);
+}
+
 ToolRun runTool(const std::string& program, const std::vector<std::string>& args) {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {-1, "", "pipe"};

@@ -46,6 +46,8 @@ void startBridge(Child* bridge, const std::vector<std::string>& args = {}, bool 
 // One request to the audio server (or its supervisor); the reply, or "error: ..." when none.
 std::string serverRequest(const std::vector<std::string>& words);
 std::string supervisorRequest(const std::string& word);
+// add-port with `args` (role, type, ...); the new port's id, or -1 when the server refused.
+int addPort(const std::vector<std::string>& args);
 
 // Whether media.audio_flinger is registered now.
 bool audioServerRegistered();

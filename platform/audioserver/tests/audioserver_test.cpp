@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <condition_variable>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -111,17 +112,38 @@ TEST_F(AudioServer, ChurnMovesTheGenerationBetweenCountAndFill) {
     EXPECT_NE(two.first, two.second);
     EXPECT_EQ(three.first, three.second);
     EXPECT_EQ(two.first, one.second);
+
+    // The patch list churns on its own.
+    ASSERT_EQ(serverRequest({"churn", "1", "patches"}), "ok\n");
+    auto patchListing = [] {
+        unsigned int count = 0, first = 0, second = 0;
+        EXPECT_EQ(AudioSystem::listAudioPatches(&count, nullptr, &first), OK);
+        std::vector<audio_patch> patches(1);
+        count = 1;
+        EXPECT_EQ(AudioSystem::listAudioPatches(&count, patches.data(), &second), OK);
+        return std::make_pair(first, second);
+    };
+    auto churned = patchListing();
+    EXPECT_NE(churned.first, churned.second);
+    auto settled = patchListing();
+    EXPECT_EQ(settled.first, settled.second);
+    // The port list stays still meanwhile.
+    ASSERT_EQ(serverRequest({"churn", "1", "patches"}), "ok\n");
+    auto ports = listing();
+    EXPECT_EQ(ports.first, ports.second);
+    EXPECT_EQ(serverRequest({"churn", "1", "effects"}).rfind("usage: churn", 0), 0u);
 }
 
 TEST_F(AudioServer, AddedAndRemovedPortsMoveTheGeneration) {
     unsigned int before = 0, added = 0, removed = 0;
     listPorts(&before);
-    std::string reply = serverRequest({"add-port", "sink", "0x80", "BT Headset"});
-    ASSERT_EQ(reply.rfind("port ", 0), 0u) << reply;
+    const int id = audio_test::addPort({"sink", "0x80", "BT Headset"});
+    ASSERT_GT(id, 0);
     std::vector<audio_port_v7> ports = listPorts(&added);
     EXPECT_NE(added, before);
     const audio_port_v7* headset = findPort(ports, AUDIO_DEVICE_OUT_BLUETOOTH_A2DP);
     ASSERT_NE(headset, nullptr);
+    EXPECT_EQ(headset->id, id);
     EXPECT_STREQ(headset->name, "BT Headset");
     EXPECT_EQ(AudioSystem::getDeviceConnectionState(AUDIO_DEVICE_OUT_BLUETOOTH_A2DP, ""),
               AUDIO_POLICY_DEVICE_STATE_AVAILABLE);
@@ -159,7 +181,7 @@ TEST_F(AudioServer, PatchesGetHandlesAndCanBeReplacedAndReleased) {
 
     EXPECT_EQ(AudioSystem::releaseAudioPatch(first), OK);
     EXPECT_EQ(AudioSystem::releaseAudioPatch(first), BAD_VALUE);
-    EXPECT_EQ(serverRequest({"patches"}).find(std::to_string(first) + " sources="), std::string::npos);
+    EXPECT_EQ(serverRequest({"patches"}), std::to_string(second) + " 0x80004000 0x2\n");
 
     // A patch must name listed ports of the right roles.
     audio_patch wrong = patch;
@@ -174,17 +196,32 @@ TEST_F(AudioServer, PatchesGetHandlesAndCanBeReplacedAndReleased) {
     EXPECT_NE(calls.find(tvhost::audio::hexBytes(&patch, sizeof patch)), std::string::npos);
 }
 
-TEST_F(AudioServer, PortConfigurationsApplyToListedPortsOnly) {
+TEST_F(AudioServer, EveryAppliedPortConfigurationIsKeptInOrder) {
     unsigned int generation = 0;
     std::vector<audio_port_v7> ports = listPorts(&generation);
+    const audio_port_handle_t speaker = findPort(ports, AUDIO_DEVICE_OUT_SPEAKER)->id;
+    const audio_port_handle_t tuner = findPort(ports, AUDIO_DEVICE_IN_TV_TUNER)->id;
     audio_port_config config = findPort(ports, AUDIO_DEVICE_OUT_SPEAKER)->active_config;
     config.config_mask = AUDIO_PORT_CONFIG_GAIN;
     config.gain.mode = AUDIO_GAIN_MODE_JOINT;
     config.gain.values[0] = -1234;
     EXPECT_EQ(AudioSystem::setAudioPortConfig(&config), OK);
-    EXPECT_NE(serverRequest({"ports"}).find("Speaker (config_mask 0x8, gain -1234)"), std::string::npos);
+    config.gain.values[0] = -500;
+    EXPECT_EQ(AudioSystem::setAudioPortConfig(&config), OK);
+    audio_port_config source = findPort(ports, AUDIO_DEVICE_IN_TV_TUNER)->active_config;
+    source.config_mask = AUDIO_PORT_CONFIG_ALL;
+    source.gain.values[0] = 7;
+    EXPECT_EQ(AudioSystem::setAudioPortConfig(&source), OK);
+    // Only listed ports take one.
     config.id = 999;
     EXPECT_EQ(AudioSystem::setAudioPortConfig(&config), BAD_VALUE);
+
+    EXPECT_EQ(serverRequest({"configs"}), std::to_string(speaker) + " 0x8 0x1 -1234\n" + std::to_string(speaker) +
+                                                  " 0x8 0x1 -500\n" + std::to_string(tuner) + " 0xf 0 7\n");
+    // The port list shows each port's latest one.
+    EXPECT_NE(serverRequest({"ports"}).find("Speaker (config_mask 0x8, gain -500)"), std::string::npos);
+    ASSERT_EQ(serverRequest({"reset"}), "ok\n");
+    EXPECT_EQ(serverRequest({"configs"}), "");
 }
 
 TEST_F(AudioServer, HalStoreKeepsWhatIsWrittenAndLogsEachText) {
@@ -224,37 +261,93 @@ TEST_F(AudioServer, AnyCallCanBeScriptedToFail) {
     EXPECT_EQ(serverRequest({"fail", "setParameters", "abc"}).rfind("usage:", 0), 0u);
 }
 
-TEST_F(AudioServer, AnswersVolumesStrategiesAndRouting) {
+TEST_F(AudioServer, TheMusicIndexAndItsLevelAreScripted) {
     int index = 0;
-    ASSERT_EQ(serverRequest({"volume", "3", "7", "-12.34"}), "ok\n");
+    ASSERT_EQ(AudioSystem::getStreamVolumeIndex(AUDIO_STREAM_MUSIC, &index, AUDIO_DEVICE_OUT_DEFAULT), OK);
+    EXPECT_EQ(index, 10);
+    EXPECT_FLOAT_EQ(AudioSystem::getStreamVolumeDB(AUDIO_STREAM_MUSIC, index, AUDIO_DEVICE_OUT_DEFAULT), -15.0f);
+    ASSERT_EQ(serverRequest({"volume", "7", "-12.34"}), "ok\n");
     ASSERT_EQ(AudioSystem::getStreamVolumeIndex(AUDIO_STREAM_MUSIC, &index, AUDIO_DEVICE_OUT_DEFAULT), OK);
     EXPECT_EQ(index, 7);
     EXPECT_FLOAT_EQ(AudioSystem::getStreamVolumeDB(AUDIO_STREAM_MUSIC, index, AUDIO_DEVICE_OUT_DEFAULT), -12.34f);
-
-    AudioProductStrategyVector strategies;
-    ASSERT_EQ(AudioSystem::listAudioProductStrategies(strategies), OK);
-    const AudioAttributes* music = nullptr;
-    for (const AudioProductStrategy& strategy : strategies) {
-        for (const AudioAttributes& group : strategy.getAudioAttributes()) {
-            if (music == nullptr && group.getStreamType() == AUDIO_STREAM_MUSIC) music = &group;
-        }
+    // Any float crosses as it is.
+    ASSERT_EQ(serverRequest({"volume", "7", "nan"}), "ok\n");
+    EXPECT_TRUE(std::isnan(AudioSystem::getStreamVolumeDB(AUDIO_STREAM_MUSIC, 7, AUDIO_DEVICE_OUT_DEFAULT)));
+    ASSERT_EQ(serverRequest({"volume", "7", "-inf"}), "ok\n");
+    EXPECT_EQ(AudioSystem::getStreamVolumeDB(AUDIO_STREAM_MUSIC, 7, AUDIO_DEVICE_OUT_DEFAULT), -INFINITY);
+    ASSERT_EQ(serverRequest({"volume", "7", "1e30"}), "ok\n");
+    EXPECT_FLOAT_EQ(AudioSystem::getStreamVolumeDB(AUDIO_STREAM_MUSIC, 7, AUDIO_DEVICE_OUT_DEFAULT), 1e30f);
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"volume", "7", "loud"}, {"volume", "x", "1"}, {"volume", "3", "7", "-1"}}) {
+        EXPECT_EQ(serverRequest(bad).rfind("usage: volume INDEX DB", 0), 0u) << bad[1];
     }
-    ASSERT_NE(music, nullptr);
-    AudioDeviceTypeAddrVector devices;
-    ASSERT_EQ(AudioSystem::getDevicesForAttributes(*music, &devices), OK);
-    ASSERT_EQ(devices.size(), 1u);
-    EXPECT_EQ(devices[0].mType, AUDIO_DEVICE_OUT_SPEAKER);
-    // Media follows a Bluetooth output that comes.
-    ASSERT_EQ(serverRequest({"add-port", "sink", "0x80"}).rfind("port ", 0), 0u);
-    ASSERT_EQ(AudioSystem::getDevicesForAttributes(*music, &devices), OK);
-    ASSERT_EQ(devices.size(), 1u);
-    EXPECT_EQ(devices[0].mType, AUDIO_DEVICE_OUT_BLUETOOTH_A2DP);
 
     EXPECT_EQ(AudioSystem::getForceUse(AUDIO_POLICY_FORCE_FOR_MEDIA), AUDIO_POLICY_FORCE_NONE);
     ASSERT_EQ(serverRequest({"force-use", "1", "10"}), "ok\n");
     EXPECT_EQ(AudioSystem::getForceUse(AUDIO_POLICY_FORCE_FOR_MEDIA), AUDIO_POLICY_FORCE_NO_BT_A2DP);
-    ASSERT_EQ(serverRequest({"connection", "0x40000", "0"}), "ok\n");
-    EXPECT_EQ(AudioSystem::getDeviceConnectionState(AUDIO_DEVICE_OUT_HDMI_ARC, ""), AUDIO_POLICY_DEVICE_STATE_UNAVAILABLE);
+}
+
+// The devices the policy picks for the attributes of the first music group, or for `usage`.
+std::vector<audio_devices_t> routeFor(audio_usage_t usage = AUDIO_USAGE_MEDIA) {
+    AudioProductStrategyVector strategies;
+    EXPECT_EQ(AudioSystem::listAudioProductStrategies(strategies), OK);
+    AudioAttributes attributes;
+    for (const AudioProductStrategy& strategy : strategies) {
+        for (const AudioAttributes& group : strategy.getAudioAttributes()) {
+            if (attributes.getGroupId() < 0 && group.getAttributes().usage == usage) attributes = group;
+        }
+    }
+    EXPECT_GE(attributes.getGroupId(), 0) << usage;
+    AudioDeviceTypeAddrVector devices;
+    EXPECT_EQ(AudioSystem::getDevicesForAttributes(attributes, &devices), OK);
+    std::vector<audio_devices_t> types;
+    for (const AudioDeviceTypeAddr& device : devices) types.push_back(device.mType);
+    return types;
+}
+
+using Devices = std::vector<audio_devices_t>;
+
+TEST_F(AudioServer, MediaPlaysOnTheNewestAvailableSinkAndFallsBack) {
+    // The TV's own ports: sources tuner, HDMI and line, sinks speaker and HDMI ARC, all available.
+    for (audio_devices_t device : {AUDIO_DEVICE_IN_TV_TUNER, AUDIO_DEVICE_IN_HDMI, AUDIO_DEVICE_IN_LINE,
+                                   AUDIO_DEVICE_OUT_SPEAKER, AUDIO_DEVICE_OUT_HDMI_ARC}) {
+        EXPECT_EQ(AudioSystem::getDeviceConnectionState(device, ""), AUDIO_POLICY_DEVICE_STATE_AVAILABLE) << device;
+    }
+    EXPECT_EQ(routeFor(), Devices{AUDIO_DEVICE_OUT_SPEAKER});
+    const int headset = audio_test::addPort({"sink", "0x80"});
+    ASSERT_GT(headset, 0);
+    ASSERT_GT(audio_test::addPort({"sink", "0x4000", "USB DAC"}), 0);
+    EXPECT_EQ(routeFor(), (Devices{0x4000, 0x80, AUDIO_DEVICE_OUT_SPEAKER}));
+    // A sink that is listed but not available plays nothing until it connects.
+    const int soundbar = audio_test::addPort({"sink", "0x400", "unavailable"});
+    ASSERT_GT(soundbar, 0);
+    EXPECT_EQ(AudioSystem::getDeviceConnectionState(0x400, ""), AUDIO_POLICY_DEVICE_STATE_UNAVAILABLE);
+    EXPECT_NE(serverRequest({"ports"}).find(std::to_string(soundbar) + " sink 0x400 sink 0x400 unavailable"),
+              std::string::npos);
+    EXPECT_EQ(routeFor(), (Devices{0x4000, 0x80, AUDIO_DEVICE_OUT_SPEAKER}));
+    ASSERT_EQ(serverRequest({"connect", "0x400", "1"}), "ok\n");
+    EXPECT_EQ(AudioSystem::getDeviceConnectionState(0x400, ""), AUDIO_POLICY_DEVICE_STATE_AVAILABLE);
+    EXPECT_EQ(routeFor(), (Devices{0x400, 0x4000, 0x80, AUDIO_DEVICE_OUT_SPEAKER}));
+    // Going hands the route back to the one before.
+    ASSERT_EQ(serverRequest({"connect", "0x400", "0"}), "ok\n");
+    EXPECT_EQ(routeFor(), (Devices{0x4000, 0x80, AUDIO_DEVICE_OUT_SPEAKER}));
+    ASSERT_EQ(serverRequest({"remove-port", std::to_string(headset)}), "ok\n");
+    EXPECT_EQ(routeFor(), (Devices{0x4000, AUDIO_DEVICE_OUT_SPEAKER}));
+    // Other uses stay on the speaker.
+    EXPECT_EQ(routeFor(AUDIO_USAGE_VOICE_COMMUNICATION), Devices{AUDIO_DEVICE_OUT_SPEAKER});
+
+    ASSERT_EQ(serverRequest({"music-output", "0x40000"}), "ok\n");
+    EXPECT_EQ(routeFor(), Devices{AUDIO_DEVICE_OUT_HDMI_ARC});
+    ASSERT_EQ(serverRequest({"music-output", "auto"}), "ok\n");
+    EXPECT_EQ(routeFor(), (Devices{0x4000, AUDIO_DEVICE_OUT_SPEAKER}));
+
+    ASSERT_EQ(serverRequest({"connect", "0x40000", "0"}), "ok\n");
+    EXPECT_EQ(AudioSystem::getDeviceConnectionState(AUDIO_DEVICE_OUT_HDMI_ARC, ""),
+              AUDIO_POLICY_DEVICE_STATE_UNAVAILABLE);
+    EXPECT_EQ(serverRequest({"connect", "0x8", "1"}), "error: no port of type 0x8\n");
+    EXPECT_EQ(serverRequest({"connect", "0x40000", "2"}).rfind("usage: connect", 0), 0u);
+    EXPECT_EQ(serverRequest({"music-output", "speaker"}).rfind("usage: music-output", 0), 0u);
+    EXPECT_EQ(serverRequest({"add-port", "sink", "0x80", "one", "two"}).rfind("usage: add-port", 0), 0u);
 }
 
 // Records where and when each port callback came.
@@ -288,7 +381,7 @@ TEST_F(AudioServer, PortAndPatchChangesReachCallbacksOnAFrameworkThread) {
     auto events = sp<PortEvents>::make();
     ASSERT_EQ(AudioSystem::addAudioPortCallback(events), OK);
     EXPECT_EQ(AudioSystem::addAudioPortCallback(events), INVALID_OPERATION);
-    ASSERT_EQ(serverRequest({"add-port", "sink", "0x4000"}).rfind("port ", 0), 0u);
+    ASSERT_GT(audio_test::addPort({"sink", "0x4000"}), 0);
     EXPECT_TRUE(waitFor([&] { return events->portUpdates() == 1; }));
     EXPECT_NE(events->lastThread(), std::this_thread::get_id());
 
@@ -301,9 +394,23 @@ TEST_F(AudioServer, PortAndPatchChangesReachCallbacksOnAFrameworkThread) {
     // A churning list is not a change anyone is told of.
     ASSERT_EQ(serverRequest({"churn", "3"}), "ok\n");
     listPorts(&generation);
-    ASSERT_EQ(serverRequest({"add-port", "sink", "0x80"}).rfind("port ", 0), 0u);
+    ASSERT_GT(audio_test::addPort({"sink", "0x80"}), 0);
     EXPECT_TRUE(waitFor([&] { return events->portUpdates() == 2; }));
     EXPECT_EQ(events->portUpdates(), 2);
+    ASSERT_EQ(AudioSystem::removeAudioPortCallback(events), OK);
+}
+
+TEST_F(AudioServer, ConnectionChangesAreToldAsPortListChanges) {
+    auto events = sp<PortEvents>::make();
+    ASSERT_EQ(AudioSystem::addAudioPortCallback(events), OK);
+    unsigned int before = 0, after = 0;
+    listPorts(&before);
+    ASSERT_EQ(serverRequest({"connect", "0x40000", "0"}), "ok\n");
+    EXPECT_TRUE(waitFor([&] { return events->portUpdates() == 1; }));
+    listPorts(&after);
+    EXPECT_NE(after, before);
+    ASSERT_EQ(serverRequest({"connect", "0x40000", "1"}), "ok\n");
+    EXPECT_TRUE(waitFor([&] { return events->portUpdates() == 2; }));
     ASSERT_EQ(AudioSystem::removeAudioPortCallback(events), OK);
 }
 
@@ -479,7 +586,7 @@ TEST_F(AudioServer, DeathReachesEveryCallbackAndANewServerAnswers) {
     EXPECT_EQ(effect->setEnabled(true), DEAD_OBJECT);
     EXPECT_EQ(events.count(), 1u);
     // Finding the new flinger registered the port callback with the new server too.
-    ASSERT_EQ(serverRequest({"add-port", "sink", "0x80"}).rfind("port ", 0), 0u);
+    ASSERT_GT(audio_test::addPort({"sink", "0x80"}), 0);
     EXPECT_TRUE(waitFor([&] { return ports->portUpdates() == 1; }));
     AudioSystem::removeErrorCallback(reinterpret_cast<uintptr_t>(recordError));
     AudioSystem::removeAudioPortCallback(ports);
@@ -529,6 +636,16 @@ TEST_F(AudioServer, AudioctlExitCodes) {
     run = audio_test::runTool("audioctl", {"add-port", "middle", "2"});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("usage: add-port"), std::string::npos);
+    // add-port prints the new port's id alone, for the shell to keep.
+    run = audio_test::runTool("audioctl", {"add-port", "sink", "0x80", "unavailable", "BT Headset"});
+    EXPECT_EQ(run.status, 0);
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(run.out.find_first_not_of("0123456789"), run.out.size() - 1) << run.out;
+    EXPECT_NE(serverRequest({"ports"}).find(run.out.substr(0, run.out.size() - 1) + " sink 0x80 BT Headset unavailable"),
+              std::string::npos);
+    run = audio_test::runTool("audioctl", {"connect", "0x8", "1"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "error: no port of type 0x8\n");
     run = audio_test::runTool("audioctl", {"no-such-request"});
     EXPECT_EQ(run.status, 2);
     run = audio_test::runTool("audioctl", {"cmd", "abc"});

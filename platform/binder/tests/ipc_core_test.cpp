@@ -1,5 +1,7 @@
 // The transport across real processes: a test server child per test, reached by its endpoint.
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +74,38 @@ TEST(IpcCore, OnewayCallsArriveInOrder) {
         Message m = ints({i});
         ASSERT_EQ(kOk, server.remote()->transact(ipctest::kRecord, m, nullptr, kFlagOneway));
     }
+    Message reply;
+    ASSERT_TRUE(waitFor([&] {
+        return call(server.remote(), ipctest::kRecords, {}, &reply) == kOk &&
+               reply.data.size() == kCount * sizeof(int32_t);
+    }));
+    for (int i = 0; i < kCount; ++i) ASSERT_EQ(i, getInt(reply, i)) << "at " << i;
+}
+
+// Oneway calls made one after another from different threads of this process: the server runs
+// them in the order they were made, one at a time, though each thread has its own connection.
+TEST(IpcCore, OnewayCallsFromSeveralThreadsKeepTheOrderTheyWereMadeIn) {
+    ServerProcess server;
+    constexpr int kThreads = 6;
+    constexpr int kCount = 600;
+    std::mutex mutex;
+    std::condition_variable turn;
+    int next = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (;;) {
+                std::unique_lock<std::mutex> lock(mutex);
+                turn.wait(lock, [&] { return next >= kCount || next % kThreads == t; });
+                if (next >= kCount) return;
+                Message m = ints({next});
+                EXPECT_EQ(kOk, server.remote()->transact(ipctest::kRecord, m, nullptr, kFlagOneway));
+                ++next;
+                turn.notify_all();
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
     Message reply;
     ASSERT_TRUE(waitFor([&] {
         return call(server.remote(), ipctest::kRecords, {}, &reply) == kOk &&

@@ -4,7 +4,9 @@
 #include <stdio.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <thread>
 #include <mutex>
 #include <regex>
 
@@ -178,6 +180,164 @@ TEST_F(TvhalServerProcess, ScriptedAnswersReplaceTheDefaults) {
     EXPECT_EQ(result, Result_hidl::FAILURE);
     ASSERT_EQ(control->setWakeUpMode(3), OK);
     EXPECT_EQ(static_cast<int32_t>(server->getWakeUpMode()), 3);
+}
+
+int tvhalctl(const std::vector<std::string>& args) {
+    const pid_t tool = tvhost::testing::spawn("tvhalctl", args);
+    int status = 0;
+    if (waitpid(tool, &status, 0) != tool || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(TvhalServerProcess, TheEdidCountFitsItsVector) {
+    for (int32_t port : {0, 1, 7}) {
+        size_t size = 0;
+        uint32_t count = 0;
+        ASSERT_TRUE(server->getEdidData(tv_source_input_t_hidl::SOURCE_HDMI1, port,
+                                        [&](Result_hidl, const hidl_vec<uint8_t>& data, uint32_t n) {
+                                            size = data.size();
+                                            count = n;
+                                        }).isOk());
+        EXPECT_EQ(count, size);
+    }
+}
+
+// Every result of a callback-style operation, from the tool, in the journal's text form.
+TEST_F(TvhalServerProcess, EveryResultOfACallbackOperationCanBeScripted) {
+    ASSERT_EQ(tvhalctl({"reply", "267", "0, 8"}), 0);
+    ASSERT_EQ(tvhalctl({"reply", "68", "1, [1 2 255], 200"}), 0);
+    ASSERT_EQ(tvhalctl({"reply", "199", "-5, \"a \\\"b\\\"\\n\""}), 0);
+    ASSERT_EQ(tvhalctl({"reply", "39", "0, 01000000ff"}), 0);
+    ASSERT_EQ(tvhalctl({"reply", "320", "10", "3, [65 66 67]"}), 0);
+    ASSERT_EQ(tvhalctl({"reply", "4", "-7"}), 0);
+
+    PANEL_DISPLAY_FREERUN_VFREQ_hidl vfreq{};
+    Result_hidl result = Result_hidl::FAILURE;
+    server->panelGetFreerunVfreq([&](Result_hidl r, PANEL_DISPLAY_FREERUN_VFREQ_hidl v) {
+        result = r;
+        vfreq = v;
+    });
+    EXPECT_EQ(result, Result_hidl::SUCCESS);
+    EXPECT_EQ(vfreq, PANEL_DISPLAY_FREERUN_VFREQ_hidl::VFREQ_NONE);
+
+    std::vector<uint8_t> edid;
+    uint32_t count = 0;
+    server->getEdidData(tv_source_input_t_hidl::SOURCE_HDMI1, 0,
+                        [&](Result_hidl r, const hidl_vec<uint8_t>& data, uint32_t n) {
+                            result = r;
+                            edid.assign(data.begin(), data.end());
+                            count = n;
+                        });
+    EXPECT_EQ(result, Result_hidl::FAILURE);
+    EXPECT_THAT(edid, ElementsAre(1, 2, 255));
+    EXPECT_EQ(count, 200u);
+
+    int32_t status = 0;
+    std::string value;
+    server->readEnv("anything", [&](int32_t r, const hidl_string& v) {
+        status = r;
+        value = v;
+    });
+    EXPECT_EQ(status, -5);
+    EXPECT_EQ(value, "a \"b\"\n");
+
+    tvin_rect_s_hidl rect{};
+    server->getVideoSurfaceRect([&](Result_hidl, const tvin_rect_s_hidl& r) { rect = r; });
+    EXPECT_EQ(rect.x, 1);
+    EXPECT_EQ(rect.y, 0xff);  // fewer bytes than the struct: the rest is zero
+    EXPECT_EQ(rect.w, 0);
+
+    std::vector<uint8_t> memc;
+    server->doTransactCmd(10, {}, [&](int32_t r, const hidl_vec<uint8_t>& reply) {
+        status = r;
+        memc.assign(reply.begin(), reply.end());
+    });
+    EXPECT_EQ(status, 3);
+    EXPECT_THAT(memc, ElementsAre('A', 'B', 'C'));
+    // Another command keeps its own answer.
+    server->doTransactCmd(6, {}, [&](int32_t, const hidl_vec<uint8_t>& reply) { memc.assign(reply.begin(), reply.end()); });
+    EXPECT_EQ(memc.size(), 4u);
+    EXPECT_EQ(static_cast<int32_t>(server->openTv()), -7);
+
+    // The journal shows the scripted answers as they were given.
+    const auto entries = journal();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries[1].answer, "1, [1 2 255], 200");
+
+    ASSERT_EQ(tvhalctl({"clear-scripts"}), 0);
+    server->panelGetFreerunVfreq([&](Result_hidl, PANEL_DISPLAY_FREERUN_VFREQ_hidl v) { vfreq = v; });
+    EXPECT_NE(vfreq, PANEL_DISPLAY_FREERUN_VFREQ_hidl::VFREQ_NONE);
+    server->doTransactCmd(10, {}, [&](int32_t r, const hidl_vec<uint8_t>&) { status = r; });
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(TvhalServerProcess, AHeldOperationWaitsInTheServerUntilReleased) {
+    ASSERT_EQ(tvhalctl({"hold", "4"}), 0);
+    std::atomic<bool> done{false};
+    std::thread caller([&] {
+        server->openTv();
+        done = true;
+    });
+    int held = 0;
+    ASSERT_TRUE(tvhost::testing::waitFor([&] { return control->held(&held) == OK && held == 1; }));
+    // Other operations go on meanwhile.
+    EXPECT_TRUE(server->closeTv().isOk());
+    EXPECT_FALSE(done.load());
+    ASSERT_EQ(tvhalctl({"release"}), 0);
+    caller.join();
+    const auto entries = journal();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].code, 5u);
+    EXPECT_EQ(entries[1].code, 4u);
+}
+
+TEST_F(TvhalServerProcess, AReplyThatDoesNotFitItsOperationIsRefused) {
+    const std::vector<std::vector<std::string>> bad = {
+            {"reply", "267", "0"},                     // too few results
+            {"reply", "267", "0, 8, 9"},               // too many
+            {"reply", "68", "0, [1 256], 2"},          // a byte out of range
+            {"reply", "68", "0, [1 2, 2"},             // unterminated vector
+            {"reply", "68", "0, [1 2], -1"},           // negative uint32
+            {"reply", "199", "0, \"open"},             // unterminated string
+            {"reply", "199", "0, plain"},              // a string must be quoted
+            {"reply", "39", "0, 00112233445566778899aabbccddeeff00"},  // 17 bytes for 16
+            {"reply", "39", "0, 0g"},                  // not hex
+            {"reply", "16", "1"},                      // an operation without results
+            {"reply", "999", "1"},                     // no such code
+            {"reply", "320", "x", "0, []"},            // no command number
+            {"reply", "320", "1", "0"},                // the reply bytes are missing
+    };
+    for (const auto& args : bad) {
+        SCOPED_TRACE(args[1] + " " + args.back());
+        EXPECT_EQ(tvhalctl(args), 2);
+    }
+    // Nothing of them took effect.
+    PANEL_DISPLAY_FREERUN_VFREQ_hidl vfreq{};
+    server->panelGetFreerunVfreq([&](Result_hidl, PANEL_DISPLAY_FREERUN_VFREQ_hidl v) { vfreq = v; });
+    EXPECT_NE(vfreq, PANEL_DISPLAY_FREERUN_VFREQ_hidl::VFREQ_NONE);
+}
+
+TEST(TvhalServerJournal, ALineReadsBackWhateverItsStringsHold) {
+    const JournalEntry entry{199, "readEnv", "\"x) -> y\", memory(m,4)", "0, \"q\\\"\""};
+    JournalEntry back;
+    ASSERT_TRUE(parseJournalLine(journalLine(entry), &back));
+    EXPECT_EQ(back.code, 199u);
+    EXPECT_EQ(back.name, "readEnv");
+    EXPECT_EQ(back.arguments, entry.arguments);
+    EXPECT_EQ(back.answer, entry.answer);
+    EXPECT_FALSE(parseJournalLine("no journal line", &back));
+}
+
+TEST(TvhalServerControl, ToolWithoutAServerSaysSoAndABadRequestGivesUsage) {
+    // This process runs no server, so the newest control socket is nobody's.
+    EXPECT_EQ(tvhalctl({"journal"}), 1);
+    EXPECT_EQ(tvhalctl({}), 2);
+    sp<TvhalServerSim> sim = new TvhalServerSim();
+    EXPECT_EQ(serveControl(*sim, "bogus").rfind("usage:", 0), 0u);
+    EXPECT_EQ(serveControl(*sim, "script 4").rfind("usage:", 0), 0u);
+    EXPECT_EQ(serveControl(*sim, "event x").rfind("usage:", 0), 0u);
+    EXPECT_EQ(serveControl(*sim, "reply 267 0, 8"), "ok\n");
+    EXPECT_EQ(serveControl(*sim, "event 3 1,2 a,,b"), "delivered to 0 callback(s)\n");
 }
 
 TEST_F(TvhalServerProcess, KeepsTheStateItsClientsRelyOn) {

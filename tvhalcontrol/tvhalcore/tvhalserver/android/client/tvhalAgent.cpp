@@ -1,5 +1,5 @@
 // tvhalAgent: creation, the connection sequence, the death handling and the forwarding
-// operations expanded from tvhalAgent.forwards.h.
+// operations expanded from the rows of tvhalAgent.forwards.h.
 #define LOG_TAG "tvhal_agent"
 
 #include "tvhalAgent.h"
@@ -94,17 +94,5 @@ void tvhalAgent::server_detah::serviceDied(uint64_t /*cookie*/,
     mClient->init();
 }
 
-int tvhalAgent::getCurrentSourceInputLock() {
-    return tvhal_agent::forwardInto(
-            gMutex, mServer, tvhal_agent::StartLog::None, TVHAL_AGENT_SITE, -1,
-            [](ITvhalServer& server, int& source) {
-                return server.getCurrentSourceInputLock(
-                        [&source](Result_hidl, tv_source_input_t_hidl value) {
-                            source = static_cast<int>(value);
-                        });
-            });
-}
-
-#define TVHAL_AGENT_DEFINE(...) TVHAL_AGENT_DEFINE_IN(tvhalAgent, __VA_ARGS__)
+// The operations that only forward: one definition per row.
 TVHAL_AGENT_FORWARDS(TVHAL_AGENT_DEFINE)
-#undef TVHAL_AGENT_DEFINE

@@ -53,3 +53,45 @@ void SourceManager::onStateChange(int type, std::vector<int> ints,
 void SourceManager::sendTvEvent(const CTvEv& event) {
     if (mTvObserver != nullptr) mTvObserver->onTvEvent(event);
 }
+
+namespace {
+// Calls the agent's operation with the library's values as the agent's parameter types.
+template <class R, class... P, class... A>
+R callAgent(tvhalAgent* agent, R (tvhalAgent::*op)(P...), const A&... args) {
+    return (agent->*op)(static_cast<P>(args)...);
+}
+}  // namespace
+
+#define SOURCE_MANAGER_LOGGED(name)                                                  \
+    int SourceManager::name() {                                                      \
+        const int ret = mAgent->name();                                              \
+        TVHAL_LOGD("[%s,%d], ret: %d.", __func__, __LINE__, ret);                    \
+        return ret;                                                                  \
+    }
+SOURCE_MANAGER_LOGGED(OpenTv)
+SOURCE_MANAGER_LOGGED(CloseTv)
+SOURCE_MANAGER_LOGGED(OpenwindowsSizeThread)
+#undef SOURCE_MANAGER_LOGGED
+
+int SourceManager::SetSourceSwitchInput(tv_source_input_e source) {
+    if (mAgent != nullptr) mAgent->setSourceSwitchInput(static_cast<tv_source_input_t_hidl>(source));
+    return 0;
+}
+
+int SourceManager::CloseSourceInput(tv_source_input_e source) {
+    if (mAgent != nullptr) mAgent->closeSourceInput(static_cast<tv_source_input_t_hidl>(source));
+    return 0;
+}
+
+#define SOURCE_MANAGER_DEFINE(type, name, agentName, noAgent, nargs, types)                    \
+    type SourceManager::name(TVHAL_AGENT_PARAMS(nargs, types)) {                              \
+        if (mAgent == nullptr) return noAgent;                                                \
+        return callAgent(mAgent, &tvhalAgent::agentName TVHAL_AGENT_NAMES_##nargs);           \
+    }
+SOURCE_MANAGER_FORWARDS(SOURCE_MANAGER_DEFINE)
+#undef SOURCE_MANAGER_DEFINE
+
+#define SOURCE_MANAGER_DEFINE_FIXED(type, name, value, nargs, types) \
+    type SourceManager::name(TVHAL_AGENT_PARAMS(nargs, types)) { return value; }
+SOURCE_MANAGER_FIXED_ANSWERS(SOURCE_MANAGER_DEFINE_FIXED)
+#undef SOURCE_MANAGER_DEFINE_FIXED

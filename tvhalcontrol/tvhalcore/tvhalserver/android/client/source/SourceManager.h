@@ -8,8 +8,14 @@
 #include <vector>
 
 #include "CTvEv.h"
+#include "SourceManager.forwards.h"
 #include "TvEvent.h"
+#include "agent_types.h"
 #include "tvhalAgent.h"
+
+namespace tvhal_agent {
+class TestPeer;
+}  // namespace tvhal_agent
 
 class SourceManager : public tvhalAgent::ISourceStateObserver {
 public:
@@ -29,7 +35,26 @@ public:
     // Hands an event of the library's own to the user's observer.
     void sendTvEvent(const CTvEv& event);
 
+    // ---- Forwarding to tvhalAgent ----
+    // Log the agent's result and return it.
+    int OpenTv();
+    int CloseTv();
+    int OpenwindowsSizeThread();
+    // 0 whatever the agent answers.
+    int SetSourceSwitchInput(tv_source_input_e source);
+    int CloseSourceInput(tv_source_input_e source);
+#define SOURCE_MANAGER_DECLARE(type, name, agentName, noAgent, nargs, types) \
+    type name(TVHAL_AGENT_PARAMS(nargs, types));
+    SOURCE_MANAGER_FORWARDS(SOURCE_MANAGER_DECLARE)
+#undef SOURCE_MANAGER_DECLARE
+#define SOURCE_MANAGER_DECLARE_FIXED(type, name, value, nargs, types) \
+    type name(TVHAL_AGENT_PARAMS(nargs, types));
+    SOURCE_MANAGER_FIXED_ANSWERS(SOURCE_MANAGER_DECLARE_FIXED)
+#undef SOURCE_MANAGER_DECLARE_FIXED
+
 private:
+    friend class ::tvhal_agent::TestPeer;
+
     SourceManager();
     ~SourceManager() override = default;
     SourceManager(const SourceManager&) = delete;

@@ -1,12 +1,17 @@
 // libtvhal_agent in a client process, against hwservicemanager and the simulated tvhal_server
-// started as programs of the build tree. The agent lives as long as its process, so ctest runs
-// each case in a process of its own.
+// started as programs of the build tree. The agent lives as long as its process, so each case
+// runs in a child process of its own: this binary started again for that one case.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <map>
+#include <set>
+#include <sstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,11 +25,16 @@
 
 #include "SourceManager.h"
 #include "TvEvent.h"
+#include "agent_call.h"
+#include "operation_table.h"
+#include "sim_control.h"
 #include "tvhalAgent.h"
 
 namespace {
 
 using namespace TvEvent;
+using tvhal_agent_test::OperationRow;
+using tvhal_agent_test::operationTable;
 using tvhost::testing::waitFor;
 
 // The simulated server answers getCurrentSourceInputLock with this source.
@@ -35,6 +45,33 @@ int runTool(const std::vector<std::string>& args) {
     int status = -1;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Whether tvhalctl ARGS prints exactly `text`.
+bool toolSays(const std::vector<std::string>& args, const std::string& text) {
+    int out[2];
+    if (pipe(out) != 0) return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        std::vector<std::string> all = {tvhost::testing::binDir() + "/tvhalctl"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string printed;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, size_t(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && printed == text;
 }
 
 size_t countLines(const tvhost::log::Capture& capture, const std::string& needle) {
@@ -74,13 +111,42 @@ public:
     ColorRangeChangeEvent mColorRange;
 };
 
+// The case this process was started for, when it was started for one.
+constexpr const char* kCaseVariable = "TVHAL_AGENT_PROCESS_CASE";
+
+std::string currentCase() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
+}
+
+bool inCaseProcess() {
+    const char* name = getenv(kCaseVariable);
+    return name != nullptr && currentCase() == name;
+}
+
+// In the parent: runs the current case in a child process of its own and reports its outcome
+// (its output goes to this one's); false. In that child: true, and the case runs.
+bool inOwnProcess() {
+    if (inCaseProcess()) return true;
+    const std::string name = currentCase();
+    const std::string filter = "--gtest_filter=" + name;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv(kCaseVariable, name.c_str(), 1);
+        execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << name << " failed in its own process (its output is above)";
+    return false;
+}
+
 class AgentProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The agent of an earlier case in this process would still be connected.
-        static bool used = false;
-        if (used) GTEST_SKIP() << "each case needs a process of its own (ctest runs them so)";
-        used = true;
+        if (!inCaseProcess()) return;
         mManager = tvhost::testing::spawn("hwservicemanager");
         ASSERT_TRUE(waitFor([] { return ::android::hardware::defaultServiceManager() != nullptr; }));
     }
@@ -135,6 +201,7 @@ protected:
 };
 
 TEST_F(AgentProcess, FirstGetInstanceWaitsForALateServerAndConnectsOnce) {
+    if (!inOwnProcess()) return;
     tvhost::log::Capture capture;
     startServer({"--delay-ms", "1200"});
     std::atomic<tvhalAgent*> first{nullptr};
@@ -159,6 +226,7 @@ TEST_F(AgentProcess, FirstGetInstanceWaitsForALateServerAndConnectsOnce) {
 }
 
 TEST_F(AgentProcess, TwoSourceManagerFirstUsesMakeOneManagerAndOneConnection) {
+    if (!inOwnProcess()) return;
     tvhost::log::Capture capture;
     startServer({"--delay-ms", "300"});
     std::atomic<SourceManager*> first{nullptr};
@@ -182,6 +250,7 @@ struct InFlight {
 };
 
 TEST_F(AgentProcess, ReconnectsAfterEachDeathWithTheSameCallback) {
+    if (!inOwnProcess()) return;
     startServer();
     tvhost::log::Capture capture;
     tvhalAgent* agent = tvhalAgent::getInstance();
@@ -233,6 +302,7 @@ TEST_F(AgentProcess, ReconnectsAfterEachDeathWithTheSameCallback) {
 // One notification per code from tvhalctl, through the server's notifyCallback into the
 // library, each with its right count, one with a wrong count and one empty.
 TEST_F(AgentProcess, EventTableThroughTheServer) {
+    if (!inOwnProcess()) return;
     startServer();
     SourceManager* manager = SourceManager::getInstance();
     EventLog events;
@@ -305,6 +375,7 @@ public:
 };
 
 TEST_F(AgentProcess, NotificationsReachTheObserverWithTheirStrings) {
+    if (!inOwnProcess()) return;
     startServer();
     tvhalAgent* agent = tvhalAgent::getInstance();
     StateLog log;
@@ -323,6 +394,7 @@ TEST_F(AgentProcess, NotificationsReachTheObserverWithTheirStrings) {
 }
 
 TEST_F(AgentProcess, AfterExitInstanceAnEventCallsNothing) {
+    if (!inOwnProcess()) return;
     startServer();
     tvhost::log::Capture capture;
     EventLog events;
@@ -345,11 +417,14 @@ TEST_F(AgentProcess, AfterExitInstanceAnEventCallsNothing) {
     SourceManager::exitInstance();
 }
 
-// A signal-info event while the server is gone reads the source back as -1. The read-back waits
-// behind a call in flight on the frozen server; when the server is killed it runs either on the
-// dead proxy or in the gap before the reconnect (-1), or, if the reconnect takes the mutex
-// first, it is answered by the restarted server.
+// A signal-info event while the server is gone reads the source back as -1, and does not wait
+// for a server to come back. The event arrives from the server while a call is held in it; the
+// read-back waits behind that call for the client mutex. The process has one binder thread, the
+// one delivering the event, so the death notice (and the reconnection holding the mutex) can only
+// come after the read-back: it runs on the dead proxy.
 TEST_F(AgentProcess, SignalInfoReadsNoSourceWithoutAServer) {
+    if (!inOwnProcess()) return;
+    ::android::hardware::configureRpcThreadpool(1, false /* callerWillJoin */);
     startServer();
     tvhost::log::Capture capture;
     SourceManager* manager = SourceManager::getInstance();
@@ -358,25 +433,228 @@ TEST_F(AgentProcess, SignalInfoReadsNoSourceWithoutAServer) {
     manager->setTvObserver(&events);
     waitForControl();
 
-    freezeServer();
+    ASSERT_EQ(runTool({"hold", "8"}), 0);
     InFlight call;
-    call.thread = std::thread([&] { call.result = agent->setSourceSwitchInput(tv_source_input_t_hidl::SOURCE_TV); });
-    ASSERT_TRUE(waitFor([&] { return countLines(capture, "[setSourceSwitchInput:") > 0; }));
-    InFlight event;
-    event.thread = std::thread([&] {
-        manager->onStateChange(4, {1, 2}, {});
-        event.done = true;
+    call.thread = std::thread([&] {
+        call.result = agent->setSourceSwitchInput(tv_source_input_t_hidl::SOURCE_TV);
+        call.done = true;
     });
+    ASSERT_TRUE(waitFor([&] { return toolSays({"held"}, "1\n"); }));
+    ASSERT_EQ(runTool({"event", "4", "1,2"}), 0);
+    ASSERT_TRUE(waitFor([&] { return capture.contains("handle callback event msg_type 4", "zhalclient_SourceManager"); }));
     tvhost::testing::killAndWait(mServer, SIGKILL);
     mServer = -1;
     call.thread.join();
     EXPECT_EQ(call.result.load(), -1);
-    const bool answeredWithoutServer = waitFor([&] { return event.done.load(); }, std::chrono::seconds(3));
-    if (!answeredWithoutServer) startServer();
-    event.thread.join();
-    ASSERT_EQ(events.count(), 1u);
-    EXPECT_EQ(events.mSignalInfo.mValue0, 1);
-    EXPECT_EQ(events.mSignalInfo.mSourceInput, answeredWithoutServer ? -1 : kServerSource);
+    // No server comes back: a read-back that waits for one fails here.
+    ASSERT_TRUE(waitFor([&] { return events.count() == 1; }, std::chrono::seconds(10)))
+            << "the read-back waited for a server";
+    {
+        std::lock_guard<std::mutex> lock(events.mMutex);
+        EXPECT_EQ(events.mSignalInfo.mValue0, 1);
+        EXPECT_EQ(events.mSignalInfo.mValue1, 2);
+        EXPECT_EQ(events.mSignalInfo.mSourceInput, -1);
+    }
+    // The death notice came after the event; let the agent reconnect, so that the process does
+    // not end inside its connection loop.
+    ASSERT_TRUE(waitFor([&] { return countLines(capture, "reinit client .....") == 1; }));
+    startServer();
+    ASSERT_TRUE(waitFor([&] { return countLines(capture, "linkToDeath status: success") == 2; }));
+}
+
+// The fields of a journal answer: separated by ", " outside quotes and brackets; a quoted string
+// without its quotes and escapes.
+std::vector<std::string> answerFields(const std::string& answer) {
+    std::vector<std::string> fields(1);
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = 0; i < answer.size(); ++i) {
+        const char c = answer[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < answer.size()) {
+                const char next = answer[++i];
+                fields.back() += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                fields.back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '[') {
+            ++depth;
+            fields.back() += c;
+        } else if (c == ']') {
+            --depth;
+            fields.back() += c;
+        } else if (depth == 0 && c == ',' && i + 1 < answer.size() && answer[i + 1] == ' ') {
+            fields.emplace_back();
+            ++i;
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+// The expected output with $N, $nz1 filled in from the answer; "*" matches anything.
+bool matches(const std::string& expect, const std::string& answer, const std::string& printed) {
+    const std::vector<std::string> fields = answerFields(answer);
+    std::vector<std::string> want;
+    std::stringstream in(expect);
+    for (std::string line; std::getline(in, line, '|');) want.push_back(line);
+    std::vector<std::string> got;
+    std::stringstream lines(printed);
+    for (std::string line; std::getline(lines, line);) got.push_back(line);
+    if (want.size() != got.size()) return false;
+    for (size_t i = 0; i < want.size(); ++i) {
+        std::string w = want[i];
+        const size_t eq = w.find('=');
+        const std::string head = eq == std::string::npos ? "" : w.substr(0, eq + 1);
+        std::string value = w.substr(head.size());
+        if (value == "*") {
+            if (got[i].rfind(head, 0) != 0) return false;
+            continue;
+        }
+        if (value == "$nz1") {
+            value = fields[0] != "0" ? "true" : "false";
+        } else if (value.size() > 1 && value[0] == '$') {
+            const size_t n = std::stoul(value.substr(1));
+            if (n < 1 || n > fields.size()) return false;
+            value = fields[n - 1];
+        }
+        if (got[i] != head + value) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out;
+    std::stringstream in(line);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+// One table over every operation, across processes: the journal shows the server operation with
+// the arguments as converted, and the call gives the journal's answer (or its fixed value) with
+// its outputs by its rule. The library never sends the codes it must not.
+TEST_F(AgentProcess, EveryOperationCrossesAsConvertedAndAnswersByItsRule) {
+    if (!inOwnProcess()) return;
+    startServer();
+    tvhalAgent* agent = tvhalAgent::getInstance();
+    waitForControl();
+    auto control = tvhal_sim::SimControl::connect(true);
+    ASSERT_NE(control, nullptr);
+
+    std::set<uint32_t> sent;
+    std::vector<tvhal_sim::JournalEntry> entries;
+    ASSERT_EQ(control->readJournal(&entries), ::android::OK);
+    for (const auto& e : entries) sent.insert(e.code);
+
+    const std::vector<OperationRow> table = operationTable();
+    std::set<std::string> covered;
+    for (const OperationRow& row : table) {
+        SCOPED_TRACE(row.call);
+        const std::vector<std::string> call = words(row.call);
+        const tvhal_agent_call::Operation* op = tvhal_agent_call::find(call[0]);
+        ASSERT_NE(op, nullptr);
+        EXPECT_TRUE(covered.insert(op->name).second) << "a second row for " << op->name;
+        ASSERT_EQ(control->clearJournal(), ::android::OK);
+        if (!row.reply.empty()) {
+            if (row.code == 320) {
+                const size_t bar = row.reply.find('|');
+                ASSERT_EQ(control->scriptTransactReply(std::stoi(row.reply.substr(0, bar)), row.reply.substr(bar + 1)),
+                          ::android::OK);
+            } else {
+                ASSERT_EQ(control->scriptReply(row.code, row.reply), ::android::OK);
+            }
+        }
+        const auto outcome = op->call(*agent, std::vector<std::string>(call.begin() + 1, call.end()), 0);
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        ASSERT_EQ(control->readJournal(&entries), ::android::OK);
+        std::string answer;
+        if (row.code == 0) {
+            EXPECT_TRUE(entries.empty());
+        } else {
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(entries[0].code, row.code);
+            EXPECT_EQ(entries[0].arguments, row.arguments);
+            answer = entries[0].answer;
+            sent.insert(entries[0].code);
+        }
+        const std::string printed = tvhal_agent_call::format(outcome);
+        EXPECT_TRUE(matches(row.expect, answer, printed))
+                << "answer: " << answer << "\nexpected: " << row.expect << "\nprinted:\n" << printed;
+        if (!row.reply.empty()) {
+            ASSERT_EQ(control->clearScripts(), ::android::OK);
+        }
+    }
+    for (const auto& op : tvhal_agent_call::operations()) {
+        EXPECT_EQ(covered.count(op.name), 1u) << op.name;
+    }
+    for (uint32_t never : {1u, 2u, 105u, 106u, 160u, 219u, 220u, 227u, 228u, 229u, 237u, 242u, 284u, 303u, 304u}) {
+        EXPECT_EQ(sent.count(never), 0u) << "code " << never << " was sent";
+    }
+}
+
+// What the tool prints and how it ends, as a person runs it.
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+ToolRun runAgentCall(const std::vector<std::string>& args) {
+    int out[2];
+    if (pipe(out) != 0) return {-1, ""};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        std::vector<std::string> all = {tvhost::testing::binDir() + "/tvhal_agent_call"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string printed;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, size_t(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, printed};
+}
+
+TEST_F(AgentProcess, TheToolCallsAnOperationByNameThroughTheAgent) {
+    if (!inOwnProcess()) return;
+    // Without a server: said so, and no wait for one.
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(runAgentCall({"QVL_HAL_READ_Env", "K"}).status, 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+    EXPECT_EQ(runAgentCall({"no_such_operation"}).status, 2);
+    EXPECT_EQ(runAgentCall({"QVL_HAL_READ_Env"}).status, 2);
+    EXPECT_EQ(runAgentCall({"setVRRMode", "x"}).status, 2);
+    EXPECT_EQ(runAgentCall({}).status, 2);
+    const auto list = runAgentCall({"list"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_NE(list.out.find("\nQVL_HAL_READ_Env(text) -> int arg2:text\n"), std::string::npos);
+    EXPECT_NE(list.out.find("\ncpq_SetBrightness@4(int, int, int, int) -> int\n"), std::string::npos);
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), long(tvhal_agent_call::operations().size()));
+
+    startServer();
+    waitForControl();
+    const auto write = runAgentCall({"QVL_HAL_Write_Env", "K", "V"});
+    EXPECT_EQ(write.status, 0);
+    EXPECT_EQ(write.out, "0\n");
+    const auto read = runAgentCall({"QVL_HAL_READ_Env", "K"});
+    EXPECT_EQ(read.status, 0);
+    EXPECT_EQ(read.out, "0\narg2=V\n");
+    EXPECT_TRUE(journalHas("198 writeEnv(\"K\", \"V\") -> 0"));
+    EXPECT_TRUE(journalHas("199 readEnv(\"K\") -> 0, \"V\""));
 }
 
 }  // namespace
