@@ -1,10 +1,13 @@
 // The NDK front end against services in other processes, and its parcels and statuses.
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
@@ -485,6 +488,40 @@ TEST(NdkInterface, LocalBinderHoldsItsInterfaceAndIsMadeAgainWhenGone) {
     EXPECT_FALSE(watch.expired());  // the binder keeps its interface alive
     first.set(nullptr);
     EXPECT_TRUE(watch.expired());
+}
+
+// A service that starts before the service manager registers once the manager is up, as on the
+// target. Its processes use a runtime directory of their own, where no manager runs yet.
+TEST(NdkServiceManager, AServiceStartedBeforeTheManagerRegistersOnceItIsUp) {
+    std::string dir = tvhost::testing::runtimeDir() + "/early-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir.data()));
+    const std::string env = "TVHOST_RUNTIME_DIR=" + dir;
+    const std::string bin = tvhost::testing::binDir() + "/";
+    bindertest::ChildProcess service;
+    service.start("/usr/bin/env", {env, bin + "ndk_test_server", "early.service", "pool"});
+    // Its end of the transport is up: it is asking for the manager, which is not there.
+    const std::string endpoint = "p" + std::to_string(service.pid()) + "-";
+    ASSERT_TRUE(waitFor([&] {
+        DIR* sockets = opendir((dir + "/binder").c_str());
+        bool up = false;
+        for (dirent* e = sockets != nullptr ? readdir(sockets) : nullptr; e != nullptr && !up;
+             e = readdir(sockets)) {
+            up = std::string(e->d_name).rfind(endpoint, 0) == 0;
+        }
+        if (sockets != nullptr) closedir(sockets);
+        return up;
+    }));
+    bindertest::ChildProcess manager;
+    manager.start("/usr/bin/env", {env, bin + "servicemanager"});
+    std::string answer;
+    EXPECT_TRUE(waitFor([&] {
+        FILE* tool = popen((env + " " + bin + "service check early.service").c_str(), "r");
+        if (tool == nullptr) return false;
+        char line[128] = {};
+        answer = fgets(line, sizeof line, tool) != nullptr ? line : "";
+        pclose(tool);
+        return answer == "Service early.service: found\n";
+    })) << answer;
 }
 
 }  // namespace
