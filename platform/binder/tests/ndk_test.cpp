@@ -44,6 +44,19 @@ std::string uniqueName(const char* what) {
     return std::string("ndk.") + what + "." + std::to_string(getpid()) + "." + std::to_string(++sequence);
 }
 
+// Whether the runtime directory `dir` holds a socket named after `pid`, as a process's own is.
+bool hasSocketOf(const std::string& dir, pid_t pid) {
+    const std::string prefix = "p" + std::to_string(pid) + "-";
+    DIR* sockets = opendir((dir + "/binder").c_str());
+    bool found = false;
+    for (dirent* e = sockets != nullptr ? readdir(sockets) : nullptr; e != nullptr && !found;
+         e = readdir(sockets)) {
+        found = std::string(e->d_name).rfind(prefix, 0) == 0;
+    }
+    if (sockets != nullptr) closedir(sockets);
+    return found;
+}
+
 pid_t threadId() {
     return static_cast<pid_t>(syscall(SYS_gettid));
 }
@@ -243,6 +256,27 @@ TEST_F(NdkService, KilledServerNotifiesEachLinkOnceAndIsDropped) {
     ASSERT_NE(nullptr, restarted.get());
     EXPECT_NE(mBinder, restarted);
     EXPECT_EQ(STATUS_OK, AIBinder_ping(restarted.get()));
+}
+
+// A killed process cannot remove its socket; the next process to start does, and leaves those of
+// processes still running alone.
+TEST_F(NdkService, KilledServersSocketIsRemovedByTheNextProcessToStart) {
+    const std::string dir = tvhost::testing::runtimeDir();
+    startService();
+    bindertest::ServiceProcess killed;
+    killed.start("ndk_test_server", uniqueName("killed"));
+    const pid_t gone = killed.pid();
+    ASSERT_TRUE(hasSocketOf(dir, gone));
+    killed.kill();
+    ASSERT_TRUE(hasSocketOf(dir, gone));
+
+    // Registered, so it listens, and it cleans up before it listens.
+    bindertest::ServiceProcess next;
+    next.start("ndk_test_server", uniqueName("next"));
+    EXPECT_FALSE(hasSocketOf(dir, gone));
+    EXPECT_TRUE(hasSocketOf(dir, next.pid()));
+    EXPECT_TRUE(hasSocketOf(dir, mServer.pid()));
+    EXPECT_TRUE(hasSocketOf(dir, getpid()));
 }
 
 TEST_F(NdkService, ServerWithoutPoolServesOnlyOnItsMainThread) {
@@ -500,17 +534,7 @@ TEST(NdkServiceManager, AServiceStartedBeforeTheManagerRegistersOnceItIsUp) {
     bindertest::ChildProcess service;
     service.start("/usr/bin/env", {env, bin + "ndk_test_server", "early.service", "pool"});
     // Its end of the transport is up: it is asking for the manager, which is not there.
-    const std::string endpoint = "p" + std::to_string(service.pid()) + "-";
-    ASSERT_TRUE(waitFor([&] {
-        DIR* sockets = opendir((dir + "/binder").c_str());
-        bool up = false;
-        for (dirent* e = sockets != nullptr ? readdir(sockets) : nullptr; e != nullptr && !up;
-             e = readdir(sockets)) {
-            up = std::string(e->d_name).rfind(endpoint, 0) == 0;
-        }
-        if (sockets != nullptr) closedir(sockets);
-        return up;
-    }));
+    ASSERT_TRUE(waitFor([&] { return hasSocketOf(dir, service.pid()); }));
     bindertest::ChildProcess manager;
     manager.start("/usr/bin/env", {env, bin + "servicemanager"});
     std::string answer;
