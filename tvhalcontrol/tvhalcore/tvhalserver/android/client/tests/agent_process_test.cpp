@@ -415,10 +415,10 @@ TEST_F(AgentProcess, AfterExitInstanceAnEventCallsNothing) {
     ASSERT_TRUE(waitFor([&] { return events.count() == 1; }));
 
     SourceManager::exitInstance();
+    capture.clear();
     ASSERT_EQ(runTool({"event", "44", "1"}), 0);
     // The agent logs the notification with no observer left; the destroyed manager is not called.
-    ASSERT_TRUE(waitFor([&] { return capture.contains("handle notify ,boserver:0", "tvhal_agent") ||
-                                     capture.contains("handle notify ,boserver:(nil)", "tvhal_agent"); }));
+    ASSERT_TRUE(waitFor([&] { return capture.contains("handle notify ,boserver:(nil)", "tvhal_agent"); }));
     EXPECT_EQ(events.count(), 1u);
 
     // A new manager takes over as the agent's observer.
