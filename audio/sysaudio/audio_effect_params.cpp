@@ -4,6 +4,9 @@
 
 #include "audio_effect_params.h"
 
+#include <initializer_list>
+#include <type_traits>
+
 #include "audio_effect.h"
 
 using android::AudioEffect;
@@ -49,12 +52,63 @@ int32_t sendAudioEffectParam(const sp<AudioEffect>& effect, effect_param_t* para
     return effect->setParameter(param);
 }
 
+// Sets the parameter id and the first value word (vsize as it stands) and sends the record.
+template <size_t kSize>
+int32_t sendFirstWord(const sp<AudioEffect>& effect, AudioEffectParamRecord<kSize>& record, int32_t id,
+                      int32_t value) {
+    record.setParamId(id);
+    record.setWord(0, value);
+    return sendAudioEffectParam(effect, record.param());
+}
+
 // Writes `count` words from word `first` on; false when they would not fit the value area.
 template <size_t kSize>
 bool setWords(AudioEffectParamRecord<kSize>& record, size_t first, const int32_t* values, size_t count) {
     if (first + count > AudioEffectParamRecord<kSize>::kValueBytes / 4) return false;
     for (size_t i = 0; i < count; ++i) record.setWord(first + i, values[i]);
     return true;
+}
+
+// The VirtualX and HearAid lists: what names them in their lines (which begin with the
+// function's name and carry no line number) and how many values their record takes.
+struct ValueList {
+    const char* effect;
+    const char* indexLabel;
+    const char* countLabel;
+    uint32_t limit;
+};
+
+// Checks a list, writes its count values (floats or words) as parameter `index` with vsize
+// 4 x count, and sends the record.
+template <typename T, size_t kSize>
+int32_t sendValueList(const char* function, const ValueList& list, AUDIO_EFFECT_INDEX_E slot,
+                      AudioEffectParamRecord<kSize>& record, int32_t index, const T* values, uint32_t count) {
+    const sp<AudioEffect> effect = audioEffectAt(slot);
+    if (effect == nullptr) {
+        ALOGE("%s, %s AudioEffect is null", function, list.effect);
+        return -1;
+    }
+    if (values == nullptr) {
+        ALOGE("%s, illegal parameter data, it is null", function);
+        return -1;
+    }
+    ALOGD("%s, %s = %d, %s = %d", function, list.indexLabel, index, list.countLabel, static_cast<int32_t>(count));
+    if (count > list.limit) {
+        ALOGE("%s, data length too long", function);
+        return -1;
+    }
+    record.setVsize(4 * count);
+    record.setParamId(index);
+    for (uint32_t i = 0; i < count; ++i) {
+        if constexpr (std::is_same_v<T, float>) {
+            record.setFloat(i, values[i]);
+            ALOGD("%s, data[%d] = %f", function, static_cast<int>(i), static_cast<double>(values[i]));
+        } else {
+            record.setWord(i, values[i]);
+            ALOGD("%s, data[%d] = %d", function, static_cast<int>(i), values[i]);
+        }
+    }
+    return sendAudioEffectParam(effect, record.param());
 }
 
 }  // namespace
@@ -102,9 +156,7 @@ int32_t setAVLParameter(int32_t, int32_t) {
 int32_t setDPEParameter(int32_t index, int32_t value) {
     TAKE_AUDIO_EFFECT(effect, AUDIO_EFFECT_INDEX_DPE, "DPE");
     SYSAUDIO_LOGD("dpe_params_index = %d, dpe_params_value = %d", index, value);
-    gDpeParam.setParamId(index);
-    gDpeParam.setWord(0, value);
-    return sendAudioEffectParam(effect, gDpeParam.param());
+    return sendFirstWord(effect, gDpeParam, index, value);
 }
 
 // HPEQ.
@@ -172,33 +224,12 @@ int32_t setVirtualXOneParameter(int32_t index, int32_t value) {
     TAKE_AUDIO_EFFECT(effect, AUDIO_EFFECT_INDEX_VIRTUALX, "VirtualX");
     SYSAUDIO_LOGD("vx_params_index = %d, vx_params_value = %d", index, value);
     // vsize stays as the last multi-value set left it.
-    gVirtualXParam.setParamId(index);
-    gVirtualXParam.setWord(0, value);
-    return sendAudioEffectParam(effect, gVirtualXParam.param());
+    return sendFirstWord(effect, gVirtualXParam, index, value);
 }
 
 int32_t setVirtualXMultiParamter(int32_t index, const float* values, uint32_t count) {
-    sp<AudioEffect> effect = audioEffectAt(AUDIO_EFFECT_INDEX_VIRTUALX);
-    if (effect == nullptr) {
-        ALOGE("%s, VirtualX AudioEffect is null", __FUNCTION__);
-        return -1;
-    }
-    if (values == nullptr) {
-        ALOGE("%s, illegal parameter data, it is null", __FUNCTION__);
-        return -1;
-    }
-    ALOGD("%s, vx_param_index = %d, data_len = %d", __FUNCTION__, index, static_cast<int32_t>(count));
-    if (count > kVirtualXMaxValues) {
-        ALOGE("%s, data length too long", __FUNCTION__);
-        return -1;
-    }
-    gVirtualXParam.setVsize(4 * count);
-    gVirtualXParam.setParamId(index);
-    for (uint32_t i = 0; i < count; ++i) {
-        gVirtualXParam.setFloat(i, values[i]);
-        ALOGD("%s, data[%d] = %f", __FUNCTION__, static_cast<int>(i), static_cast<double>(values[i]));
-    }
-    return sendAudioEffectParam(effect, gVirtualXParam.param());
+    return sendValueList(__FUNCTION__, {"VirtualX", "vx_param_index", "data_len", kVirtualXMaxValues},
+                         AUDIO_EFFECT_INDEX_VIRTUALX, gVirtualXParam, index, values, count);
 }
 
 int32_t droid_setVirtualXAllEnable(int32_t enable) {
@@ -212,67 +243,62 @@ int32_t droid_setVirtualXAllEnable(int32_t enable) {
 int32_t setDapV2OneParameter(int32_t index, int32_t value) {
     TAKE_AUDIO_EFFECT(effect, AUDIO_EFFECT_INDEX_DAP, "DAP");
     SYSAUDIO_LOGD("dap_params_index = %d, dap_params_value = %d", index, value);
+    return sendFirstWord(effect, gDapParam, index, value);
+}
+
+namespace {
+
+// The checks the IEQ and GEQ lists share, with `function`'s name in their lines: the list's own
+// index, a warning for an enable that is not 0 or 1, at least one band and no more than fit.
+bool dapBandsAccepted(const char* function, int32_t expected, int64_t maxBands, int32_t index, int32_t enable,
+                      int32_t bands, const int32_t* values) {
+    if (index != expected) {
+        ALOGE("[%s:%d] illegal parameter dap_params_index(%d)", function, __LINE__, index);
+        return false;
+    }
+    // Only a warning: the values still go to the effect.
+    if (static_cast<uint32_t>(enable) >= 2) ALOGE("[%s:%d] illegal parameter enable(%d)", function, __LINE__, enable);
+    if (bands < 1) {
+        ALOGE("[%s:%d] illegal parameter bands(%d)", function, __LINE__, bands);
+        return false;
+    }
+    if (values == nullptr) {
+        ALOGE("[%s:%d] illegal parameter band_data, it is null", function, __LINE__);
+        return false;
+    }
+    if (bands > maxBands) {
+        ALOGE("[%s:%d] illegal parameter", function, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+// Sends the head words, then the two values of each band, as parameter `index`.
+int32_t sendDapBands(const sp<AudioEffect>& effect, int32_t index, std::initializer_list<int32_t> head,
+                     int32_t bands, const int32_t* values) {
+    const size_t words = 2 * static_cast<size_t>(bands);
+    gDapParam.setVsize(static_cast<uint32_t>(4 * (head.size() + words)));
     gDapParam.setParamId(index);
-    gDapParam.setWord(0, value);
+    setWords(gDapParam, 0, head.begin(), head.size());
+    setWords(gDapParam, head.size(), values, words);
     return sendAudioEffectParam(effect, gDapParam.param());
 }
+
+}  // namespace
 
 int32_t setDapV2MultiParameterIeq(int32_t index, int32_t enable, int32_t amount, int32_t bands,
                                   const int32_t* values) {
     TAKE_AUDIO_EFFECT(effect, AUDIO_EFFECT_INDEX_DAP, "DAP");
-    if (index != kDapIeqIndex) {
-        SYSAUDIO_LOGE("illegal parameter dap_params_index(%d)", index);
-        return -1;
-    }
-    // Only a warning: the values still go to the effect.
-    if (static_cast<uint32_t>(enable) >= 2) SYSAUDIO_LOGE("illegal parameter enable(%d)", enable);
-    if (bands < 1) {
-        SYSAUDIO_LOGE("illegal parameter bands(%d)", bands);
-        return -1;
-    }
-    if (values == nullptr) {
-        SYSAUDIO_LOGE("illegal parameter band_data, it is null");
-        return -1;
-    }
-    if (bands > kDapIeqMaxBands) {
-        SYSAUDIO_LOGE("illegal parameter");
-        return -1;
-    }
+    if (!dapBandsAccepted(__FUNCTION__, kDapIeqIndex, kDapIeqMaxBands, index, enable, bands, values)) return -1;
     SYSAUDIO_LOGD("dap_params_index = %d, enable = %d, amount = %d, bands = %d", index, enable, amount, bands);
-    const int32_t head[] = {enable, amount, bands};
-    gDapParam.setVsize(12 + 8 * static_cast<uint32_t>(bands));
-    gDapParam.setParamId(index);
-    setWords(gDapParam, 0, head, 3);
-    setWords(gDapParam, 3, values, 2 * static_cast<size_t>(bands));
-    return sendAudioEffectParam(effect, gDapParam.param());
+    return sendDapBands(effect, index, {enable, amount, bands}, bands, values);
 }
 
 int32_t setDapV2MultiParameterGeq(int32_t index, int32_t enable, int32_t bands, const int32_t* values) {
     TAKE_AUDIO_EFFECT(effect, AUDIO_EFFECT_INDEX_DAP, "DAP");
-    if (index != kDapGeqIndex) {
-        SYSAUDIO_LOGE("illegal parameter dap_params_index(%d)", index);
-        return -1;
-    }
-    if (static_cast<uint32_t>(enable) >= 2) SYSAUDIO_LOGE("illegal parameter enable(%d)", enable);
-    if (bands < 1) {
-        SYSAUDIO_LOGE("illegal parameter bands(%d)", bands);
-        return -1;
-    }
-    if (values == nullptr) {
-        SYSAUDIO_LOGE("illegal parameter band_data, it is null");
-        return -1;
-    }
-    if (bands > kDapGeqMaxBands) {
-        SYSAUDIO_LOGE("illegal parameter");
-        return -1;
-    }
+    if (!dapBandsAccepted(__FUNCTION__, kDapGeqIndex, kDapGeqMaxBands, index, enable, bands, values)) return -1;
     SYSAUDIO_LOGD("dap_params_index = %d, enable = %d, bands = %d", index, enable, bands);
-    const int32_t head[] = {enable, bands};
-    gDapParam.setVsize(8 + 8 * static_cast<uint32_t>(bands));
-    gDapParam.setParamId(index);
-    setWords(gDapParam, 0, head, 2);
-    setWords(gDapParam, 2, values, 2 * static_cast<size_t>(bands));
-    return sendAudioEffectParam(effect, gDapParam.param());
+    return sendDapBands(effect, index, {enable, bands}, bands, values);
 }
 
 int32_t setDapV2MultiParameter(int32_t index, const int32_t* values, int32_t count) {
@@ -305,9 +331,7 @@ int32_t setQVLPEQOneParameter(int32_t index, int32_t value) {
     TAKE_AUDIO_EFFECT(effect, AUDIO_EFFECT_INDEX_QVLPEQ, "QVLPEQ");
     SYSAUDIO_LOGD("qvlpeq_params_index = %d, qvlpeq_params_value = %d", index, value);
     gQvlPeqParam.setVsize(4);
-    gQvlPeqParam.setParamId(index);
-    gQvlPeqParam.setWord(0, value);
-    return sendAudioEffectParam(effect, gQvlPeqParam.param());
+    return sendFirstWord(effect, gQvlPeqParam, index, value);
 }
 
 int32_t setQVLPEQMultiParameter(int32_t index, const int32_t* values, int32_t count) {
@@ -331,31 +355,10 @@ int32_t setQVLPEQMultiParameter(int32_t index, const int32_t* values, int32_t co
 int32_t setHearAidOneParames(int32_t index, int32_t value) {
     TAKE_AUDIO_EFFECT(effect, AUDIO_EFFECT_INDEX_HEARAID, "HearAid");
     SYSAUDIO_LOGD("hearaid_params_index = %d, hearaid_params_value = %d", index, value);
-    gHearAidParam.setParamId(index);
-    gHearAidParam.setWord(0, value);
-    return sendAudioEffectParam(effect, gHearAidParam.param());
+    return sendFirstWord(effect, gHearAidParam, index, value);
 }
 
 int32_t setHearAidMultiParams(int32_t index, uint32_t len, const int32_t* values) {
-    sp<AudioEffect> effect = audioEffectAt(AUDIO_EFFECT_INDEX_HEARAID);
-    if (effect == nullptr) {
-        ALOGE("%s, HearAid AudioEffect is null", __FUNCTION__);
-        return -1;
-    }
-    if (values == nullptr) {
-        ALOGE("%s, illegal parameter data, it is null", __FUNCTION__);
-        return -1;
-    }
-    ALOGD("%s, index = %d, len = %d", __FUNCTION__, index, static_cast<int32_t>(len));
-    if (len > kHearAidMaxValues) {
-        ALOGE("%s, data length too long", __FUNCTION__);
-        return -1;
-    }
-    gHearAidParam.setVsize(4 * len);
-    gHearAidParam.setParamId(index);
-    for (uint32_t i = 0; i < len; ++i) {
-        gHearAidParam.setWord(i, values[i]);
-        ALOGD("%s, data[%d] = %d", __FUNCTION__, static_cast<int>(i), values[i]);
-    }
-    return sendAudioEffectParam(effect, gHearAidParam.param());
+    return sendValueList(__FUNCTION__, {"HearAid", "index", "len", kHearAidMaxValues}, AUDIO_EFFECT_INDEX_HEARAID,
+                         gHearAidParam, index, values, len);
 }
