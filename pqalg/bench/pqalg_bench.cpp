@@ -1,8 +1,11 @@
-// Cost of one DBC step (alg_dbc_main_process) per frame, against a baseline of one bare stand-in
-// HAL write measured in the same run. The stand-in HAL returns at once and records nothing; the
-// log is replaced by a sink that formats each line and drops it, so what is measured is the
-// daemon's own work. Each case also counts the heap allocations per step.
+// Cost of one DBC step (alg_dbc_main_process) per frame on the real modules (only the HDR
+// parameters are test stand-ins), against a baseline of one bare stand-in HAL write measured in
+// the same run. The stand-in HAL returns at once and records nothing; the log is replaced by a
+// sink that formats each line and drops it, so what is measured is the daemon's own work. Each
+// case also counts the heap allocations per step, and the run ends with each case's time as a
+// multiple of the baseline.
 #include <benchmark/benchmark.h>
+#include <tvhost/bench_baseline.h>
 #include <zhal/zhal_pq.h>
 #include <zhal/zhal_sim.h>
 
@@ -19,6 +22,8 @@
 #include "alg_dbc_step.h"
 #include "alg_dbc_video.h"
 #include "alg_dimming.h"
+#include "alg_overdrive.h"
+#include "alg_state.h"
 
 namespace {
 
@@ -69,6 +74,7 @@ struct Variant {
 void setUp(const Variant &v) {
     zhal_sim::reset();
     zhal_sim::setRecording(false);
+    alg_state_reset_all();
     alg_dbc_input_param_init();
     alg_dbc_init();
     alg_dbc_set_sleep_hook(noSleep);
@@ -87,7 +93,9 @@ void setUp(const Variant &v) {
     zhal_distribution normal = frameOf(4, 27, 2500);
     zhal_sim::setDefault(zhal_sim::Call::GetDistribution, 0, zhal_sim::bytesOf(normal));
     zhal_sim::setDefault(zhal_sim::Call::GetAverageLuma, 0, zhal_sim::bytesOf(uint32_t{110}));
-    alg_dbc_main_process();  // past the start: the contrast pair is seeded
+    // Past the start, with the contrast pair seeded and every stand-in call made once (work mode 0
+    // computes on every third frame), so the stand-ins' first-use allocations are not counted.
+    for (int frame = 0; frame < 3; ++frame) alg_dbc_main_process();
 }
 
 void reportAllocations(benchmark::State &state, uint64_t before) {
@@ -113,10 +121,12 @@ void stepCase(benchmark::State &state, Variant v) {
     reportAllocations(state, before);
 }
 
-// A scene change every frame (pure black and back) with the backlight moving: both duty values
-// are written in each mixed step.
+// The heaviest frame: a scene change every frame (pure black and back), an overdrive period end
+// (the walk over the 180-period ring and the flag rules), and the first mixed step after a Dolby
+// period, which rewrites both the PWM and the analog value before it steps.
 void worstCase(benchmark::State &state, Variant v) {
     setUp(v);
+    dbc_constant.u16_config_version = 6;
     const std::vector<uint8_t> frames[2] = {zhal_sim::bytesOf(frameOf(0, 0, 60000)),
                                            zhal_sim::bytesOf(frameOf(20, 31, 5000))};
     const std::vector<uint8_t> lumas[2] = {zhal_sim::bytesOf(uint32_t{1}), zhal_sim::bytesOf(uint32_t{220})};
@@ -131,6 +141,8 @@ void worstCase(benchmark::State &state, Variant v) {
         gt_mix_dimming.ui1_adim_pre = scene == 0 ? 255 : 10;
         b_pdim_turn = true;
         b_adim_turn = true;
+        g_dolby_exit_pending = 1;
+        g_od_stats.od_period_end = g_od_stats.od_sample_cnt + 1;
         uint64_t before = gAllocations.load();
         state.ResumeTiming();
         alg_dbc_main_process();
@@ -149,7 +161,19 @@ BENCHMARK_CAPTURE(stepCase, v0_work_mode_0_pwm, Variant{0, 0, false})->Name("BM_
 BENCHMARK_CAPTURE(stepCase, v1_work_mode_0_pwm, Variant{1, 0, false})->Name("BM_alg_dbc_main_process/v1_wm0_pwm");
 BENCHMARK_CAPTURE(stepCase, v0_work_mode_1_mix, Variant{0, 1, true})->Name("BM_alg_dbc_main_process/v0_wm1_mix");
 BENCHMARK_CAPTURE(stepCase, v2_work_mode_1_mix, Variant{2, 1, true})->Name("BM_alg_dbc_main_process/v2_wm1_mix");
-BENCHMARK_CAPTURE(worstCase, worst_scene_change_mix, Variant{1, 1, true})
-        ->Name("BM_alg_dbc_main_process/worst_scene_change_mix");
+BENCHMARK_CAPTURE(worstCase, worst_frame_mix, Variant{6, 1, true})
+        ->Name("BM_alg_dbc_main_process/worst_period_end_scene_change_both_duties");
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    tvhost::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char *name : {"v0_wm1_pwm", "v1_wm1_pwm", "v2_wm1_pwm", "v0_wm0_pwm", "v1_wm0_pwm", "v0_wm1_mix",
+                             "v2_wm1_mix", "worst_period_end_scene_change_both_duties"}) {
+        std::string call = std::string("BM_alg_dbc_main_process/") + name;
+        reporter.printRatio(call, "BM_baseline_hal_duty_write", call.c_str());
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,14 +1,19 @@
-// Scenario driver of the DBC engine: runs the real DBC thread against the TV HAL stand-in,
-// feeds it the frames of a scene script and prints every HAL write as it happens, so one can
-// watch the backlight trade against the contrast.
+// Scenario driver of the DBC engine: runs the real light-sensor, DBC and OSD-contrast threads
+// against the TV HAL and PQ-service stand-ins, feeds them the frames of a scene script and prints
+// every HAL write and PQ property set as it happens, so one can watch the backlight trade against
+// the contrast, follow the light sensor, and see suspend and resume.
 //
 //   pqalg_sim              the default scenario (a few seconds)
 //   pqalg_sim SCRIPT       a scene script: one "<scene> <milliseconds>" per line, '#' comments;
 //                          scenes: normal, bright, dark, black (pure black), logo;
-//                          "backlight <ui>" and "contrast <ui>" lines set the UI values.
+//                          "backlight <ui>" and "contrast <ui>" set the UI values;
+//                          "str 0|1" is the TV HAL's suspend-to-RAM flag (0 suspends, 1 resumes);
+//                          "lightsensor 0|1" makes the light sensor present and on (or not);
+//                          "adc <value>" is the light-sensor reading the PQ service answers.
 #include <zhal/zhal_pq.h>
 #include <zhal/zhal_sim.h>
 #include <zutils/zos_os.h>
+#include <zutils/zutils_sim.h>
 
 #include <array>
 #include <cstdio>
@@ -23,6 +28,7 @@
 #include "alg_dbc_mgr.h"
 #include "alg_dbc_video.h"
 #include "alg_dimming.h"
+#include "alg_light_sensor.h"
 
 namespace {
 
@@ -62,6 +68,9 @@ void feed(const Scene &scene) {
     zhal_sim::setDefault(zhal_sim::Call::GetAverageLuma, 0, zhal_sim::bytesOf(scene.apl));
 }
 
+// Milliseconds of the tick when the HAL's write clock started.
+uint32_t gStart = 0;
+
 // Prints a write without its curve points: "t=1530ms duty mode=0 val=187".
 void printWrite(const zhal_sim::Write &w) {
     std::string text = w.text();
@@ -71,15 +80,59 @@ void printWrite(const zhal_sim::Write &w) {
     fflush(stdout);
 }
 
+// Prints a PQ property set with its first value: "t=2210ms pq_set id=0 size=4 val=60".
+void printSet(const zutils_sim::pq::PropertyWrite &w) {
+    int32_t value = 0;
+    for (size_t k = 0; k < w.data.size() && k < 4; ++k) value |= int32_t(w.data[k]) << (8 * k);
+    printf("t=%ums pq_set id=%d size=%zu val=%d\n", os_get_tickcount() - gStart, w.id, w.data.size(), value);
+    fflush(stdout);
+}
+
+void scriptAdc(uint32_t adc) {
+    zutils_sim::pq::scriptGet(2, 0, {static_cast<uint8_t>(adc), static_cast<uint8_t>(adc >> 8), 0, 0});
+}
+
+// A script line that changes a setting: its word, and what it does with the value.
+struct Setting {
+    const char *word;
+    void (*apply)(uint32_t value);
+    bool marked;  // printed as a marker line
+};
+
+const Setting kSettings[] = {
+    {"backlight", [](uint32_t v) { alg_set_dbc_backlight(v); }, false},
+    {"contrast", [](uint32_t v) { alg_set_dbc_contrast(v); }, false},
+    {"str", [](uint32_t v) { alg_set_dbc_str_onoff(v != 0); }, true},
+    {"lightsensor",
+     [](uint32_t v) {
+         b_light_sensor_support = v != 0;
+         alg_set_dbc_lightsensor_onoff(v);
+     },
+     true},
+    {"adc", scriptAdc, true},
+};
+
+const Setting *findSetting(const std::string &word) {
+    for (const Setting &s : kSettings) {
+        if (word == s.word) return &s;
+    }
+    return nullptr;
+}
+
 const char *kDefaultScript =
-    "# a normal picture, then bright, dark, pure black and a logo\n"
+    "# a normal picture, then bright, dark, pure black and a logo; a suspend and a resume\n"
     "normal 800\n"
     "bright 1200\n"
     "dark 1200\n"
     "black 600\n"
-    "logo 600\n";
+    "logo 600\n"
+    "str 0\n"
+    "normal 400\n"
+    "str 1\n"
+    "normal 800\n";
 
-// The engine as a set with mixed dimming off would run it: work mode 1, DBC high curve.
+// The engine as a set with mixed dimming off would run it: work mode 1, DBC high curve; a light
+// sensor of version 1 for ADC 40..1000 and UI 20..100.
 void setUpEngine() {
     alg_dbc_input_param_init();
     alg_dbc_init();
@@ -97,21 +150,39 @@ void setUpEngine() {
     alg_set_dbc_backlight(80);
     alg_set_dbc_contrast(50);
     alg_dbc_power_up_dimming_init();
+    st_ls_arg.ui1_ls_version = 1;
+    st_ls_arg.adc_min = 10;
+    st_ls_arg.adc_max = 250;
+    st_ls_arg.light_min = 20;
+    st_ls_arg.light_max = 100;
+    scriptAdc(0);
+}
+
+bool startThreads() {
+    alg_dbc_mgr_create_locks();
+    return alg_ls_mgr_initialize() && alg_dbc_mgr_initialize() && alg_oc_mgr_initialize();
+}
+
+void stopThreads() {
+    alg_ls_mgr_destory();
+    alg_dbc_mgr_destory();
+    alg_oc_mgr_destory();
 }
 
 int run(std::istream &script) {
     zhal_sim::reset();
     zhal_sim::setRecording(false);
+    gStart = os_get_tickcount();
     feed(kScenes[0]);
     setUpEngine();
     zhal_sim::setWriteListener(printWrite);
-    alg_dbc_mgr_create_locks();
-    if (!alg_dbc_mgr_initialize()) {
-        fprintf(stderr, "pqalg_sim: the DBC thread did not start\n");
+    zutils_sim::pq::setSetListener(printSet);
+    if (!startThreads()) {
+        fprintf(stderr, "pqalg_sim: the manager threads did not start\n");
+        stopThreads();
         return 1;
     }
     std::string line;
-    uint32_t start = os_get_tickcount();
     while (std::getline(script, line)) {
         std::istringstream in(line);
         std::string word;
@@ -121,12 +192,10 @@ int run(std::istream &script) {
             fprintf(stderr, "pqalg_sim: bad line: %s\n", line.c_str());
             continue;
         }
-        if (word == "backlight") {
-            alg_set_dbc_backlight(value);
-            continue;
-        }
-        if (word == "contrast") {
-            alg_set_dbc_contrast(value);
+        if (const Setting *setting = findSetting(word)) {
+            if (setting->marked) printf("# t=%ums %s %u\n", os_get_tickcount() - gStart, setting->word, value);
+            fflush(stdout);
+            setting->apply(value);
             continue;
         }
         const Scene *scene = findScene(word);
@@ -134,13 +203,14 @@ int run(std::istream &script) {
             fprintf(stderr, "pqalg_sim: unknown scene: %s\n", word.c_str());
             continue;
         }
-        printf("# t=%ums scene %s for %ums (APL %u)\n", os_get_tickcount() - start, scene->name, value, scene->apl);
+        printf("# t=%ums scene %s for %ums (APL %u)\n", os_get_tickcount() - gStart, scene->name, value, scene->apl);
         fflush(stdout);
         feed(*scene);
         os_msleep(value);
     }
-    alg_dbc_mgr_destory();
+    stopThreads();
     zhal_sim::setWriteListener(nullptr);
+    zutils_sim::pq::setSetListener(nullptr);
     return 0;
 }
 

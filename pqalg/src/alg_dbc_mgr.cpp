@@ -98,7 +98,10 @@ static void dbc_color_temperature_step(void) {
     if (source_on && (target != pre_rgb_sensor_target || delta != pre_CT_Delta)) {
         DBC_VERBOSE("%s (Pre Color Temperature): %d pre_rgb_sensor_target: %d CT_Delta: %d\n",
                     "dbc_mgr_main_task_process", int32_t(cur_color_temp), int32_t(pre_rgb_sensor_target), delta);
-        cur_color_temp = alg_dbc_ColorTempUpdating(cur_color_temp, target, delta);
+        // 13 refuses the target: the state stays where the last walk left it, and the target
+        // counts as handled so it is not tried again every cycle.
+        int32_t reached = alg_dbc_ColorTempUpdating(cur_color_temp, target, delta);
+        if (reached != CT_STATE_FAIL) cur_color_temp = reached;
         pre_rgb_sensor_target = target;
         pre_CT_Delta = delta;
         DBC_VERBOSE("%s (Current Color Temperature): %d rgb_sensor_target: %d CT_Delta: %d\n",

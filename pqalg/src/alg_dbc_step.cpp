@@ -57,6 +57,8 @@ void alg_state_reset_dbc_step(void) { DBC_STEP_STATE(ALG_STATE_RESET) }
 
 void alg_dbc_set_sleep_hook(alg_dbc_sleep_fn sleep) { g_dbc_sleep = sleep != NULL ? sleep : os_msleep; }
 
+void alg_dbc_sleep(uint32_t ms) { g_dbc_sleep(ms); }
+
 uint8_t alg_dbc_get_ui_contrast(void) {
     uint8_t v = dbc_ui_value.ui_contrast;
     return v > UI_MAX ? UI_MAX : v;
@@ -156,21 +158,29 @@ void alg_dbc_contrast_step(alg_dbc_runtime *rt) {
         return;
     }
     if (!alg_dbc_cadence_steps(DBC_CADENCE_CONTRAST)) return;
-    if (pre > cur) {
-        pre = pre - s > cur ? pre - s : cur;
-        DBC_VERBOSE("<DBC>(ui1ContrastPre > ui1ContrastCur) alg_dbc_set_contrast_reg,value=%d \n", pre);
-        g_contrast_same_written = false;
-    } else if (pre < cur) {
-        pre = pre + s < cur ? pre + s : cur;
-        DBC_VERBOSE("<DBC>(ui1ContrastPre < ui1ContrastCur) alg_dbc_set_contrast_reg,value=%d \n", pre);
-        g_contrast_same_written = false;
-    } else {
-        if (g_contrast_same_written && !g_contrast_ui_changed) return;
-        DBC_VERBOSE("<DBCDBR>(ui1ContrastPre=ui1ContrastCur) alg_dbc_set_contrast_reg,value=%d \n", pre);
-        g_contrast_same_written = true;
-    }
+    if (!alg_dbc_step_register(&pre, cur, s, &g_contrast_same_written, g_contrast_ui_changed, "Contrast")) return;
     rt->ui1_contrast_pre = static_cast<uint8_t>(pre);
     alg_dbc_set_contrast_reg(static_cast<uint8_t>(pre));
+}
+
+bool alg_dbc_step_register(int32_t *pre, int32_t cur, int32_t step, bool *same_written, bool rewrite,
+                           const char *what) {
+    int32_t p = *pre;
+    if (p > cur) {
+        p = p - step > cur ? p - step : cur;
+        DBC_VERBOSE("<DBC>(ui1%sPre > ui1%sCur) value=%d \n", what, what, p);
+        *same_written = false;
+    } else if (p < cur) {
+        p = p + step < cur ? p + step : cur;
+        DBC_VERBOSE("<DBC>(ui1%sPre < ui1%sCur) value=%d \n", what, what, p);
+        *same_written = false;
+    } else {
+        if (*same_written && !rewrite) return false;
+        DBC_VERBOSE("<DBCDBR>(ui1%sPre=ui1%sCur) value=%d \n", what, what, p);
+        *same_written = true;
+    }
+    *pre = p;
+    return true;
 }
 
 static void apply_backlight(alg_dbc_runtime *rt) {
@@ -243,7 +253,7 @@ static void process_disabled(alg_dbc_runtime *rt) {
         }
         return;
     }
-    alg_dbc_hdr_backlight_proc();
+    alg_dbc_hdr_backlight_proc(rt);
     g_no_signal_cnt = 0;
 }
 

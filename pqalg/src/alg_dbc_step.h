@@ -47,8 +47,15 @@ uint8_t alg_dbc_get_curve_bp(void);
 enum alg_dbc_cadence_kind { DBC_CADENCE_CONTRAST, DBC_CADENCE_DIM };
 bool alg_dbc_cadence_steps(alg_dbc_cadence_kind kind);
 
+// One stepping frame of a contrast register: *pre moves toward cur by at most step; once there
+// it is written one more time (each frame while rewrite holds), then no more. Answers whether
+// *pre is to be written; `what` names the register in the log.
+bool alg_dbc_step_register(int32_t *pre, int32_t cur, int32_t step, bool *same_written, bool rewrite,
+                           const char *what);
+
 // Sleeps of the pipeline go through this hook so tests and the benchmark need not wait.
 typedef void (*alg_dbc_sleep_fn)(uint32_t ms);
 void alg_dbc_set_sleep_hook(alg_dbc_sleep_fn sleep);
+void alg_dbc_sleep(uint32_t ms);
 
 }  // extern "C"

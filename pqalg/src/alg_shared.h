@@ -18,6 +18,9 @@ public:
         return *this;
     }
     alg_shared &operator=(const alg_shared &other) { return *this = static_cast<T>(other); }
+    // Stores `value` and answers the one it replaced, in one step: a write of another thread in
+    // between cannot be lost.
+    T exchange(T value) { return value_.exchange(value, std::memory_order_acq_rel); }
 
 private:
     std::atomic<T> value_;

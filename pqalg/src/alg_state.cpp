@@ -14,4 +14,11 @@ void alg_state_reset_all(void) {
     alg_state_reset_dimming();
     alg_state_reset_dbc_step();
     alg_state_reset_dbc_target();
+    alg_state_reset_overdrive();
+    alg_state_reset_light_sensor();
+    alg_state_reset_color_temp();
+    alg_state_reset_osd_contrast();
+    alg_state_reset_zhal_callback();
+    alg_state_reset_test_cmd();
+    alg_state_reset_startup();
 }

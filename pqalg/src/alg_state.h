@@ -25,5 +25,12 @@ void alg_state_reset_dimming(void);
 void alg_state_reset_dbc_step(void);
 void alg_state_reset_dbc_target(void);
 void alg_state_reset_dbc_mgr(void);
+void alg_state_reset_overdrive(void);
+void alg_state_reset_light_sensor(void);
+void alg_state_reset_color_temp(void);
+void alg_state_reset_osd_contrast(void);
+void alg_state_reset_zhal_callback(void);
+void alg_state_reset_test_cmd(void);
+void alg_state_reset_startup(void);
 
 }  // extern "C"

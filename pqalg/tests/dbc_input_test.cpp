@@ -4,6 +4,7 @@
 #include <map>
 #include <thread>
 
+#include "alg_config.h"
 #include "alg_dbc_config.h"
 #include "alg_dbc_input.h"
 #include "alg_dbc_runtime.h"
@@ -140,14 +141,20 @@ TEST_F(DbcInput, PictureModeMapping) {
 }
 
 TEST_F(DbcInput, PictureModeEventKeepsThePreviousModeOnlyOnChange) {
+    g_config_ini.osd_contrast = 30;  // OSD_BL_CORRECT: each event chooses the OSD contrast anew
+    alg_set_dbc_video_status(1);
+    g_dbc_input_param.osd_contrast = 77;
     alg_set_dbc_picmode(2);
     EXPECT_EQ(alg_get_dbc_picmode(), 2u);
     EXPECT_EQ(uilPrePicMode, 0);
+    EXPECT_EQ(g_dbc_input_param.osd_contrast, 50) << "not HDR video";
     g_yq5730_data_pending = false;
+    gt_ctrl_flag.b_hdr = 1;
     alg_set_dbc_picmode(3);  // maps to 2 as well
     EXPECT_EQ(uilPrePicMode, 0);
     EXPECT_TRUE(g_yq5730_data_pending);
-    EXPECT_EQ(fake::neighbours().osd_contrast_handled, 2);
+    EXPECT_EQ(g_dbc_input_param.osd_contrast, 30) << "HDR video: the configured value";
+    gt_ctrl_flag.b_hdr = 0;
     alg_set_dbc_picmode(9);
     EXPECT_EQ(uilPrePicMode, 2);
     EXPECT_EQ(alg_get_dbc_picmode(), 36u);
@@ -190,7 +197,8 @@ TEST_F(DbcInput, ControlStateTable) {
         CtrlFlags f = ctrlFlags();
         EXPECT_EQ(memcmp(&f, &c.expected, sizeof(f)), 0) << "mode " << c.mode;
     }
-    EXPECT_EQ(fake::neighbours().light_sensor_steps, 1) << "mode 19 runs one light-sensor step";
+    // Without a light sensor mode 19's step leaves the gain reset request pending (see the light
+    // sensor's tests for the step that serves it).
     for (uint32_t mode : {0u, 5u, 6u, 9u, 10u, 13u, 14u, 17u, 18u, 20u, 1000u}) {
         for (uint8_t start : {0, 1}) {
             setCtrlFlags(start);

@@ -32,7 +32,9 @@ TEST_F(DbcStep, FactoryModeSkipsTheStartDelay) {
     alg_set_p_mode(1);
     alg_dbc_step();
     EXPECT_TRUE(g_dbc_started);
-    EXPECT_EQ(fake::neighbours().hdr_backlight_runs, 1) << "factory mode disables DBC: the fixed backlight runs";
+    // Factory mode disables DBC: the disabled path aims at the maximum and takes one step.
+    EXPECT_EQ(dbc_runtime.ui1_backlight_cur, 255);
+    EXPECT_EQ(values(Call::SetDimmingDuty), std::vector<int>{1});
 }
 
 TEST_F(DbcStep, NoSignalBacklightAfter50FramesOr300DuringAChannelChange) {
@@ -76,8 +78,8 @@ TEST_F(ContrastStep, StepOfThreeCoversSevenInThreeFrames) {
     EXPECT_EQ(run(2), (std::vector<int>{107})) << "the equal case writes once, then stays silent";
     g_contrast_ui_changed = true;
     EXPECT_EQ(run(1), (std::vector<int>{107})) << "until the UI contrast changes";
-    dbc_runtime.ui1_contrast_cur = 98;
-    EXPECT_EQ(run(4), (std::vector<int>{104, 101, 98, 98})) << "arrival is written once more";
+    dbc_runtime.ui1_contrast_cur = 99;
+    EXPECT_EQ(run(4), (std::vector<int>{104, 101, 99, 99})) << "the last step stops at the target, written once more";
 }
 
 TEST_F(ContrastStep, CadenceRunOnePauseTwoStepsOneFrameInThree) {

@@ -1,4 +1,4 @@
-// Shared fixture of the daemon's module tests: fresh stand-ins and fakes, and a prepared ini chain.
+// Shared fixture of the daemon's module tests: fresh stand-ins and module state, and a prepared ini chain.
 #pragma once
 
 #include <log/log_capture.h>

@@ -84,6 +84,21 @@ TEST_F(UserTimer, OneShotFiresOnceAtItsTimeThenStaysDormantUntilReset) {
     EXPECT_EQ(user_timer_delete(id), 1);
 }
 
+// The pass that fires the first timer also counts down the second, one tick before its time.
+TEST_F(UserTimer, TimersOneTickApartFireOnTheirOwnTicks) {
+    uint32_t first = 0, second = 0;
+    ASSERT_EQ(user_timer_create(&first, count, 0, 100, 0, 1), 1);
+    ASSERT_EQ(user_timer_create(&second, count, 1, 101, 0, 1), 1);
+    advance(100);
+    EXPECT_EQ(gFired[0], 1);
+    EXPECT_EQ(gFired[1], 0) << "one tick left";
+    EXPECT_EQ(user_timer_min_left(), 1u);
+    advance(1);
+    EXPECT_EQ(gFired[1], 1);
+    EXPECT_EQ(user_timer_delete(first), 1);
+    EXPECT_EQ(user_timer_delete(second), 1);
+}
+
 // The first call holds the timer thread for three and a half periods.
 void heldUpOnce(uint32_t slot) {
     if (gFired[slot]++ == 0) zutils_sim::advanceTick(70);

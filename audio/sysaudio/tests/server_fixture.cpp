@@ -49,8 +49,12 @@ void ServerTest::SetUpTestSuite() {
 void ServerTest::restart() {
     ASSERT_TRUE(tvhost::testing::waitFor(
             [] { return android::AudioSystem::checkAudioFlinger() == android::NO_ERROR; }));
-    ASSERT_EQ(audio_test::serverRequest({"reset"}), "ok\n");
     resetSysAudio();
+    // Notices of the test before reach no callback of this one; the second reset puts the patch
+    // handles back.
+    ASSERT_EQ(audio_test::serverRequest({"reset"}), "ok\n");
+    audio_test::drainServerNotices();
+    ASSERT_EQ(audio_test::serverRequest({"reset"}), "ok\n");
     log.clear();
 }
 

@@ -6,6 +6,7 @@
 #include <media/AudioSystem.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -138,10 +139,13 @@ status_t PolicyClient::onAudioPortListUpdate(uint32_t) {
     return OK;
 }
 
-status_t PolicyClient::onAudioPatchListUpdate(uint32_t) {
+std::atomic<uint32_t> gToldPatchGeneration{0};
+
+status_t PolicyClient::onAudioPatchListUpdate(uint32_t generation) {
     for (const auto& callback : portCallbacks()) {
         postCallback([callback] { callback->onAudioPatchListUpdate(); });
     }
+    gToldPatchGeneration = generation;
     return OK;
 }
 
@@ -417,4 +421,8 @@ void unregisterEffect(const sp<EffectClient>& client) {
 
 void tvhost::audio::removeAllAudioPortCallbacks() {
     android::audio_framework::removeAllPortCallbacks();
+}
+
+unsigned int tvhost::audio::lastToldPatchGeneration() {
+    return android::gToldPatchGeneration.load();
 }

@@ -21,6 +21,7 @@
 #include <hidl/ServiceManagement.h>
 #include <media/AudioSystem.h>
 #include <tvhost/audio/service_names.h>
+#include <tvhost/audio/test_hooks.h>
 #include <tvhost/binder/service_manager.h>
 #include <tvhost/control.h>
 #include <tvhost/ipc/process.h>
@@ -37,6 +38,13 @@ std::mutex gEndMutex;
 std::vector<std::function<void()>> gEndHooks;
 std::set<Child*> gServers;
 std::set<Child*> gBridges;
+
+// Keeps this process registered for the server's notices while it is there.
+struct NoticeListener : android::AudioSystem::AudioPortCallback {
+    void onAudioPortListUpdate() override {}
+    void onAudioPatchListUpdate() override {}
+    void onServiceDied() override {}
+};
 
 std::atomic<bool> gFlingerDied{false};
 std::atomic<bool> gPolicyDied{false};
@@ -184,6 +192,38 @@ std::string serverRequest(const std::vector<std::string>& words) {
 
 std::string supervisorRequest(const std::string& word) {
     return request("audioserver_supervisor", {word});
+}
+
+void drainServerNotices() {
+    using android::AudioSystem;
+    unsigned int count = 0, generation = 0;
+    ASSERT_EQ(AudioSystem::listAudioPorts(AUDIO_PORT_ROLE_NONE, AUDIO_PORT_TYPE_DEVICE, &count, nullptr, &generation),
+              android::OK);
+    std::vector<audio_port_v7> ports(count);
+    ASSERT_EQ(AudioSystem::listAudioPorts(AUDIO_PORT_ROLE_NONE, AUDIO_PORT_TYPE_DEVICE, &count, ports.data(),
+                                          &generation),
+              android::OK);
+    audio_patch patch = {};
+    for (unsigned int i = 0; i < count && i < ports.size(); ++i) {
+        audio_port_config& end = ports[i].role == AUDIO_PORT_ROLE_SOURCE ? patch.sources[0] : patch.sinks[0];
+        unsigned int& ends = ports[i].role == AUDIO_PORT_ROLE_SOURCE ? patch.num_sources : patch.num_sinks;
+        if (ends == 0) {
+            end = ports[i].active_config;
+            ends = 1;
+        }
+    }
+    ASSERT_TRUE(patch.num_sources == 1 && patch.num_sinks == 1) << "no source and sink to patch";
+    auto listener = android::sp<NoticeListener>::make();
+    ASSERT_EQ(AudioSystem::addAudioPortCallback(listener), android::OK);
+    audio_patch_handle_t handle = AUDIO_PATCH_HANDLE_NONE;
+    ASSERT_EQ(AudioSystem::createAudioPatch(&patch, &handle), android::OK);
+    ASSERT_EQ(AudioSystem::releaseAudioPatch(handle), android::OK);
+    unsigned int patches = 0, made = 0;
+    ASSERT_EQ(AudioSystem::listAudioPatches(&patches, nullptr, &made), android::OK);
+    EXPECT_TRUE(tvhost::testing::waitFor([&] { return tvhost::audio::lastToldPatchGeneration() == made; }));
+    // What the notices before it handed to the callbacks has run too.
+    tvhost::audio::waitForCallbacks();
+    AudioSystem::removeAudioPortCallback(listener);
 }
 
 int addPort(const std::vector<std::string>& args) {

@@ -49,6 +49,12 @@ std::string supervisorRequest(const std::string& word);
 // add-port with `args` (role, type, ...); the new port's id, or -1 when the server refused.
 int addPort(const std::vector<std::string>& args);
 
+// Returns once every notice the server queued for this process before the call (port and patch
+// changes of earlier tests) has reached the framework's callbacks, so that a callback registered
+// afterwards hears only what comes after. The server tells each client in order, so a patch
+// change made now is told after all of them.
+void drainServerNotices();
+
 // Whether media.audio_flinger is registered now.
 bool audioServerRegistered();
 

@@ -1,10 +1,13 @@
 // The NDK front end against services in other processes, and its parcels and statuses.
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
@@ -39,6 +42,19 @@ AIBinder_Class* echoClass() {
 std::string uniqueName(const char* what) {
     static int sequence = 0;
     return std::string("ndk.") + what + "." + std::to_string(getpid()) + "." + std::to_string(++sequence);
+}
+
+// Whether the runtime directory `dir` holds a socket named after `pid`, as a process's own is.
+bool hasSocketOf(const std::string& dir, pid_t pid) {
+    const std::string prefix = "p" + std::to_string(pid) + "-";
+    DIR* sockets = opendir((dir + "/binder").c_str());
+    bool found = false;
+    for (dirent* e = sockets != nullptr ? readdir(sockets) : nullptr; e != nullptr && !found;
+         e = readdir(sockets)) {
+        found = std::string(e->d_name).rfind(prefix, 0) == 0;
+    }
+    if (sockets != nullptr) closedir(sockets);
+    return found;
 }
 
 pid_t threadId() {
@@ -240,6 +256,27 @@ TEST_F(NdkService, KilledServerNotifiesEachLinkOnceAndIsDropped) {
     ASSERT_NE(nullptr, restarted.get());
     EXPECT_NE(mBinder, restarted);
     EXPECT_EQ(STATUS_OK, AIBinder_ping(restarted.get()));
+}
+
+// A killed process cannot remove its socket; the next process to start does, and leaves those of
+// processes still running alone.
+TEST_F(NdkService, KilledServersSocketIsRemovedByTheNextProcessToStart) {
+    const std::string dir = tvhost::testing::runtimeDir();
+    startService();
+    bindertest::ServiceProcess killed;
+    killed.start("ndk_test_server", uniqueName("killed"));
+    const pid_t gone = killed.pid();
+    ASSERT_TRUE(hasSocketOf(dir, gone));
+    killed.kill();
+    ASSERT_TRUE(hasSocketOf(dir, gone));
+
+    // Registered, so it listens, and it cleans up before it listens.
+    bindertest::ServiceProcess next;
+    next.start("ndk_test_server", uniqueName("next"));
+    EXPECT_FALSE(hasSocketOf(dir, gone));
+    EXPECT_TRUE(hasSocketOf(dir, next.pid()));
+    EXPECT_TRUE(hasSocketOf(dir, mServer.pid()));
+    EXPECT_TRUE(hasSocketOf(dir, getpid()));
 }
 
 TEST_F(NdkService, ServerWithoutPoolServesOnlyOnItsMainThread) {
@@ -485,6 +522,30 @@ TEST(NdkInterface, LocalBinderHoldsItsInterfaceAndIsMadeAgainWhenGone) {
     EXPECT_FALSE(watch.expired());  // the binder keeps its interface alive
     first.set(nullptr);
     EXPECT_TRUE(watch.expired());
+}
+
+// A service that starts before the service manager registers once the manager is up, as on the
+// target. Its processes use a runtime directory of their own, where no manager runs yet.
+TEST(NdkServiceManager, AServiceStartedBeforeTheManagerRegistersOnceItIsUp) {
+    std::string dir = tvhost::testing::runtimeDir() + "/early-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir.data()));
+    const std::string env = "TVHOST_RUNTIME_DIR=" + dir;
+    const std::string bin = tvhost::testing::binDir() + "/";
+    bindertest::ChildProcess service;
+    service.start("/usr/bin/env", {env, bin + "ndk_test_server", "early.service", "pool"});
+    // Its end of the transport is up: it is asking for the manager, which is not there.
+    ASSERT_TRUE(waitFor([&] { return hasSocketOf(dir, service.pid()); }));
+    bindertest::ChildProcess manager;
+    manager.start("/usr/bin/env", {env, bin + "servicemanager"});
+    std::string answer;
+    EXPECT_TRUE(waitFor([&] {
+        FILE* tool = popen((env + " " + bin + "service check early.service").c_str(), "r");
+        if (tool == nullptr) return false;
+        char line[128] = {};
+        answer = fgets(line, sizeof line, tool) != nullptr ? line : "";
+        pclose(tool);
+        return answer == "Service early.service: found\n";
+    })) << answer;
 }
 
 }  // namespace

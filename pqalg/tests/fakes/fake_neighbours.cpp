@@ -1,21 +1,13 @@
-// Test-only stand-ins for the overdrive, light-sensor, colour-temperature, OSD-contrast and HDR
-// modules, so the modules under test link and their calls can be checked.
+// Test-only stand-ins for the HDR parameters the DBC engine reads.
 #include "fake_neighbours.h"
 
 #include <mutex>
 
-#include "alg_color_temp.h"
-#include "alg_dbc_input.h"
 #include "alg_hdr_param.h"
-#include "alg_light_sensor.h"
-#include "alg_osd_contrast.h"
-#include "alg_overdrive.h"
-
-alg_shared<int32_t> g_osd_contrast_mode;
 
 namespace fake {
 
-// The counters are bumped from the manager threads and read by the tests.
+// The values are read from the manager threads and set by the tests.
 static std::mutex gLock;
 
 Neighbours &neighbours() {
@@ -33,6 +25,16 @@ int read(int Neighbours::*counter) {
     return neighbours().*counter;
 }
 
+std::vector<std::string> hdrCalls() {
+    std::lock_guard<std::mutex> guard(gLock);
+    return neighbours().hdr_calls;
+}
+
+void recordHdrCall(const std::string &call) {
+    std::lock_guard<std::mutex> guard(gLock);
+    neighbours().hdr_calls.push_back(call);
+}
+
 template <typename F>
 static auto locked(F f) {
     std::lock_guard<std::mutex> guard(gLock);
@@ -44,28 +46,8 @@ static auto locked(F f) {
 using fake::locked;
 using fake::Neighbours;
 
-void alg_osd_contrast_handle(void) { locked([](Neighbours &n) { return ++n.osd_contrast_handled; }); }
-int32_t alg_dbc_osd_contrast_proc(void) { return locked([](Neighbours &n) { return ++n.osd_contrast_steps; }) * 0; }
-bool alg_dbc_set_ldm_halo_adjust(void) { return false; }
-bool alg_dbc_is_osd_shown(void) { return locked([](Neighbours &n) { return n.osd_shown; }); }
-void alg_dbc_suspend_monitor(void) { locked([](Neighbours &n) { return ++n.suspend_monitor_runs; }); }
-
-void alg_light_sensor_update_backlight(void) { locked([](Neighbours &n) { return ++n.light_sensor_steps; }); }
-bool alg_light_sensor_is_supported(void) { return b_light_sensor_support; }
-bool alg_dbc_is_special_picmode(void) { return false; }
-
-void overdriver_protect(alg_dbc_runtime *runtime) { locked([](Neighbours &n) { return ++n.overdrive_runs; }); }
-int32_t alg_dbc_hdr_backlight_proc(void) { return locked([](Neighbours &n) { return ++n.hdr_backlight_runs; }) * 0; }
-
-void alg_dynamic_proc(void) {}
-int32_t alg_dbc_update_white_balance(void) { return 0; }
-int32_t alg_dbc_ColorTempUpdating(int32_t current, int32_t target, int32_t delta) { return target; }
-void alg_dbc_reset_color_temp(void) { locked([](Neighbours &n) { return ++n.color_temp_resets; }); }
-int32_t alg_light_sensor_autocolortemp_proc(void) { return 1; }
-bool alg_rgb_sensor_is_active(void) { return false; }
-int32_t alg_get_dbc_color_temp(void) { return static_cast<int32_t>(g_dbc_input_param.color_temp); }
-
 bool alg_hdr_auto_mapping_smart_q_enable(void) { return locked([](Neighbours &n) { return n.smart_q_enable; }); }
+int32_t alg_hdr_get_localdimming_level(void) { return locked([](Neighbours &n) { return n.localdimming_level; }); }
 uint8_t alg_hdr_get_dim_step(void) { return locked([](Neighbours &n) { return n.hdr_dim_step; }); }
 void alg_hdr_mapping_set_boost_support(bool support) {
     locked([support](Neighbours &n) {

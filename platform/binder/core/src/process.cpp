@@ -6,7 +6,9 @@
 #include <cstring>
 #include <random>
 
+#include <dirent.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -27,10 +29,38 @@ std::string generatedEndpoint() {
     return name;
 }
 
+// The pid a generated endpoint is named after ("p<pid>-..."), or -1 for a well-known name.
+pid_t endpointPid(const std::string& name) {
+    if (name.size() < 2 || name[0] != 'p' || name[1] < '0' || name[1] > '9') return -1;
+    return static_cast<pid_t>(std::strtol(name.c_str() + 1, nullptr, 10));
+}
+
 // An endpoint named after a pid must belong to that pid, so a peer cannot speak for another.
 bool endpointMatchesPid(const std::string& name, pid_t pid) {
-    if (name.size() < 2 || name[0] != 'p' || name[1] < '0' || name[1] > '9') return true;
-    return std::strtol(name.c_str() + 1, nullptr, 10) == pid;
+    const pid_t named = endpointPid(name);
+    return named < 0 || named == pid;
+}
+
+// A killed process leaves its socket behind, and its generated name is never taken again. Each
+// process, before it listens, removes the sockets named after a pid that no longer exists (a
+// zombie's stays until the next one) and that nothing listens on.
+void removeSocketsOfDeadProcesses() {
+    const std::string dir = runtimePath("binder");
+    makeDirs(dir);
+    DIR* sockets = opendir(dir.c_str());
+    if (sockets == nullptr) return;
+    while (const dirent* entry = readdir(sockets)) {
+        const std::string name = entry->d_name;
+        const pid_t pid = endpointPid(name);
+        if (pid <= 0 || kill(pid, 0) == 0 || errno != ESRCH) continue;
+        const int live = wire::connectEndpoint(name);
+        if (live >= 0) {
+            ::close(live);
+            continue;
+        }
+        unlink((dir + "/" + name).c_str());
+    }
+    closedir(sockets);
 }
 
 bool bindListener(const std::string& name, UniqueFd* out) {
@@ -94,7 +124,7 @@ CallingIdentity setCallingIdentity(CallingIdentity identity) {
 bool ProcessImpl::becomeWellKnown(const std::string& name, Node* context) {
     std::lock_guard<std::mutex> lock(mMutex);
     if (mStarted || !wire::validEndpointName(name)) return false;
-    makeDirs(runtimePath("binder"));
+    removeSocketsOfDeadProcesses();
     if (!bindListener(name, &mListen)) return false;
     mEndpoint = name;
     mContext = context;
@@ -106,7 +136,7 @@ void ProcessImpl::ensureStarted() {
     std::lock_guard<std::mutex> lock(mMutex);
     if (mStarted) return;
     if (!mListen.ok()) {
-        makeDirs(runtimePath("binder"));
+        removeSocketsOfDeadProcesses();
         mEndpoint = generatedEndpoint();
         if (!bindListener(mEndpoint, &mListen)) {
             fprintf(stderr, "ipc: cannot listen on %s: %s\n", endpointPath(mEndpoint).c_str(),

@@ -14,6 +14,22 @@ namespace {
 using namespace tvhost::ipc;
 
 constexpr std::chrono::milliseconds kPollInterval{20};
+// A service may start before the manager, as on the target, where its registration waits for
+// one: here for this long, then it fails.
+constexpr std::chrono::seconds kManagerStartWait{5};
+
+enum class Manager { AsIs, WaitForIt };
+
+std::shared_ptr<Remote> manager(Manager wait) {
+    const auto deadline = std::chrono::steady_clock::now() + kManagerStartWait;
+    for (;;) {
+        std::shared_ptr<Remote> found = Process::self().wellKnown(kEndpoint);
+        if (found != nullptr || wait == Manager::AsIs || std::chrono::steady_clock::now() >= deadline) {
+            return found;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}
 
 int32_t exceptionToStatus(const StatusHeader& header) {
     switch (header.exception) {
@@ -28,8 +44,8 @@ int32_t exceptionToStatus(const StatusHeader& header) {
 
 // One call: token and `write` in, the status header checked, `read` on the rest.
 template <typename Write, typename Read>
-int32_t call(uint32_t code, Write write, Read read, uint32_t flags = 0) {
-    std::shared_ptr<Remote> manager = Process::self().wellKnown(kEndpoint);
+int32_t call(uint32_t code, Write write, Read read, Manager wait = Manager::AsIs) {
+    std::shared_ptr<Remote> manager = sm::manager(wait);
     if (manager == nullptr) return kDeadObject;
     ParcelData data;
     int32_t status = data.writeInterfaceToken(kDescriptor);
@@ -37,7 +53,7 @@ int32_t call(uint32_t code, Write write, Read read, uint32_t flags = 0) {
     if (status != kOk) return status;
     Message request = data.release();
     Message answer;
-    status = manager->transact(code, request, &answer, flags);
+    status = manager->transact(code, request, &answer, 0);
     if (status != kOk) return status;
     ParcelData reply;
     reply.adopt(std::move(answer));
@@ -105,7 +121,7 @@ int32_t addService(const std::string& name, Object binder, bool allowIsolated,
                 if (status == kOk) status = data.writeInt32(dumpPriority);
                 return status;
             },
-            [](ParcelData&) { return kOk; });
+            [](ParcelData&) { return kOk; }, Manager::WaitForIt);
 }
 
 Object checkService(const std::string& name) {

@@ -14,6 +14,15 @@ int32_t writePicture(Call call, uint32_t target, uint32_t flags, const zhal_pict
     return state().write(call, target, flags, v.value, v.points, 0, &v, sizeof(v));
 }
 
+// A callback registered again while registered still gets each event once.
+template <typename Callback>
+void addOnce(std::vector<std::pair<Callback, void *>> &list, Callback callback, void *user) {
+    for (const auto &entry : list) {
+        if (entry.first == callback && entry.second == user) return;
+    }
+    list.emplace_back(callback, user);
+}
+
 }  // namespace
 
 extern "C" {
@@ -92,7 +101,7 @@ int32_t zhal_tvinput_add_callback(zhal_tvinput_callback callback, void *user, ui
     int32_t result = state().read(Call::AddTvinputCallback, nullptr, 0);
     if (result != 0 || callback == nullptr) return result != 0 ? result : -1;
     std::lock_guard<std::mutex> guard(state().lock);
-    state().tvinputCallbacks.emplace_back(callback, user);
+    addOnce(state().tvinputCallbacks, callback, user);
     return 0;
 }
 
@@ -100,7 +109,7 @@ int32_t zhal_display_add_callback(zhal_display_callback callback, void *user) {
     int32_t result = state().read(Call::AddDisplayCallback, nullptr, 0);
     if (result != 0 || callback == nullptr) return result != 0 ? result : -1;
     std::lock_guard<std::mutex> guard(state().lock);
-    state().displayCallbacks.emplace_back(callback, user);
+    addOnce(state().displayCallbacks, callback, user);
     return 0;
 }
 

@@ -121,4 +121,17 @@ TEST_F(Zhal, EventsReachCallbacksInOrderOnTheHalThread) {
     EXPECT_EQ(gDelivered.threads[0], gDelivered.threads[2]);
 }
 
+TEST_F(Zhal, ACallbackRegisteredTwiceGetsEachEventOnce) {
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(zhal_tvinput_add_callback(onTvinput, nullptr, 0), 0);
+        EXPECT_EQ(zhal_display_add_callback(onDisplay, nullptr), 0);
+    }
+    zhal_sim::injectTvinput(2, 1);
+    zhal_sim::injectDisplay(4, 5, {1});
+    ASSERT_TRUE(zhal_sim::waitIdle());
+    std::lock_guard<std::mutex> guard(gDelivered.lock);
+    EXPECT_EQ(gDelivered.events, (std::vector<std::pair<uint32_t, uint32_t>>{{2, 1}, {1004, 6}}));
+    EXPECT_EQ(zhal_sim::calls(Call::AddTvinputCallback), 2);
+}
+
 }  // namespace

@@ -4,11 +4,14 @@
 #include <zutils/zos_os.h>
 #include <zutils/zutils_sim.h>
 
+#include "sim_internal.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -47,6 +50,17 @@ std::atomic<bool> gManualTick{false};
 std::atomic<uint32_t> gManualTickValue{0};
 std::atomic<int> gFailThreads{0};
 std::atomic<int64_t> gWaitLimitMs{-1};
+std::mutex gFailObtainsLock;
+std::map<std::string, int> gFailObtains;
+
+// Whether this obtain of the named mutex is one the test asked to fail.
+bool obtainFails(const std::string &name) {
+    std::lock_guard<std::mutex> guard(gFailObtainsLock);
+    auto it = gFailObtains.find(name);
+    if (it == gFailObtains.end() || it->second == 0) return false;
+    it->second--;
+    return true;
+}
 
 // Sleeps of the running thread, when os_thread_create started it.
 thread_local std::shared_ptr<SleepCounter> tSleeps;
@@ -69,6 +83,9 @@ void *threadMain(void *raw) {
 void countSleep() {
     if (tSleeps != nullptr) tSleeps->fetch_add(1, std::memory_order_relaxed);
 }
+
+// Takes the place of os_msleep on the thread that installed it.
+thread_local std::function<void(uint32_t)> tSleepHook;
 
 // Waits on `cv` until `ready` holds; a negative timeout other than forever counts as forever.
 // Under a wait limit a forever-wait that outlasts it ends the process with a line naming the
@@ -212,7 +229,7 @@ os_mutex_t os_mutex_create(const char *name) {
 }
 
 int32_t os_mutex_obtain(os_mutex_t mutex, int32_t timeout_ms) {
-    if (mutex == nullptr) return 0;
+    if (mutex == nullptr || obtainFails(mutex->name)) return 0;
     pthread_t self = pthread_self();
     std::unique_lock<std::mutex> lock(mutex->lock);
     if (mutex->owned && pthread_equal(mutex->owner, self)) {
@@ -285,6 +302,10 @@ int32_t os_semaphore_delete(os_semaphore_t semaphore) {
 
 void os_msleep(uint32_t ms) {
     countSleep();
+    if (tSleepHook) {
+        tSleepHook(ms);
+        return;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
@@ -306,9 +327,16 @@ namespace zutils_sim {
 
 void failThreadCreations(int count) { gFailThreads.store(count); }
 
+void failMutexObtains(const char *name, int count) {
+    std::lock_guard<std::mutex> guard(gFailObtainsLock);
+    gFailObtains[name != nullptr ? name : ""] = count;
+}
+
 void setWaitLimit(std::optional<std::chrono::milliseconds> limit) {
     gWaitLimitMs.store(limit ? limit->count() : -1);
 }
+
+void setSleepHook(std::function<void(uint32_t ms)> hook) { tSleepHook = std::move(hook); }
 
 void setTickOffset(uint32_t offset) { gTickOffset.store(offset, std::memory_order_relaxed); }
 
@@ -327,6 +355,15 @@ uint64_t sleeps(const char *thread_name) {
 int semaphoreWaiters(const char *name) { return semaphores().waiters(name != nullptr ? name : ""); }
 
 int mutexWaiters(const char *name) { return mutexes().waiters(name != nullptr ? name : ""); }
+
+namespace internal {
+
+void resetFailedObtains() {
+    std::lock_guard<std::mutex> guard(gFailObtainsLock);
+    gFailObtains.clear();
+}
+
+}  // namespace internal
 
 std::optional<ThreadInfo> threadInfo(const char *name) {
     std::lock_guard<std::mutex> guard(gThreadsLock);

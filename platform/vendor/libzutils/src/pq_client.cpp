@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int32_t kPropertyAlivePing = 4;
-constexpr int32_t kEventAliveAnswer = 33;
+constexpr int32_t kEventAliveAnswer = 33;  // with a 4-byte payload: 1, the service is alive
 
 struct Registration {
     zos_pq_callback callback;
@@ -40,6 +40,7 @@ struct Service {
     std::map<int32_t, std::pair<int32_t, std::vector<uint8_t>>> gets;
     std::set<int32_t> heldGets;
     std::map<int32_t, int> blockedGets;
+    std::map<int32_t, int> getCalls;
     std::function<void(const zutils_sim::pq::PropertyWrite &)> setListener;
     int32_t setResult = 0;
     int failRegistrations = 0;
@@ -93,8 +94,12 @@ int32_t zos_pq_add_callback(zos_pq_callback callback, void *user) {
         s.failRegistrations--;
         return -1;
     }
-    s.callbacks.push_back({callback, user});
     s.registrations++;
+    // A callback registered again while registered still gets each event once.
+    for (const Registration &r : s.callbacks) {
+        if (r.callback == callback && r.user == user) return 0;
+    }
+    s.callbacks.push_back({callback, user});
     return 0;
 }
 
@@ -114,13 +119,14 @@ int32_t zos_pq_set_property(int32_t id, const void *data, uint32_t size) {
         listener = s.setListener;
     }
     if (listener) listener(write);
-    if (answer) s.post({kEventAliveAnswer, {}});
+    if (answer) s.post({kEventAliveAnswer, {1, 0, 0, 0}});
     return result;
 }
 
 int32_t zos_pq_get_property(int32_t id, void *out, uint32_t size) {
     Service &s = service();
     std::unique_lock<std::mutex> guard(s.lock);
+    s.getCalls[id]++;
     if (s.heldGets.count(id) != 0) {
         s.blockedGets[id]++;
         s.changed.notify_all();
@@ -148,6 +154,7 @@ void reset() {
     s.writes.clear();
     s.gets.clear();
     s.heldGets.clear();
+    s.getCalls.clear();
     s.changed.notify_all();
     s.setListener = nullptr;
     s.setResult = 0;
@@ -197,6 +204,13 @@ void holdGets(int32_t id, bool held) {
         s.heldGets.erase(id);
     }
     s.changed.notify_all();
+}
+
+int gets(int32_t id) {
+    Service &s = service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto it = s.getCalls.find(id);
+    return it == s.getCalls.end() ? 0 : it->second;
 }
 
 int heldGets(int32_t id) {

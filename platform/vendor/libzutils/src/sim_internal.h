@@ -5,5 +5,7 @@ namespace zutils_sim::internal {
 
 // The project id comes from the property again, as at load.
 void resetProjectId();
+// No mutex obtain fails.
+void resetFailedObtains();
 
 }  // namespace zutils_sim::internal

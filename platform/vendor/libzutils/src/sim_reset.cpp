@@ -10,9 +10,11 @@ void reset() {
     setManualTick(std::nullopt);
     setTickOffset(0);
     failThreadCreations(0);
+    internal::resetFailedObtains();
     setWaitLimit(std::nullopt);
     resetConfig();
     pq::reset();
+    zcli::resetLines();
 }
 
 }  // namespace zutils_sim

@@ -1,6 +1,7 @@
 // Test-command service of the libzutils stand-in. The registry is built on first use because
 // commands register from static constructors, before main and in no fixed order.
 #include <zutils/zos_zcli.h>
+#include <zutils/zutils_sim.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -25,6 +26,8 @@ struct Command {
 struct Registry {
     std::mutex lock;
     std::map<std::string, Command> commands;
+    std::vector<std::string> order;  // names as first registered
+    std::vector<std::string> lines;  // every line run since the last reset
 };
 
 Registry &registry() {
@@ -92,6 +95,7 @@ int zos_zcli_addCommand(const char *name, const char *help, const char *usage, c
     if (letters.size() > kMaxArguments || letters.find_first_not_of("is") != std::string::npos) return -1;
     Registry &r = registry();
     std::lock_guard<std::mutex> guard(r.lock);
+    if (r.commands.count(name) == 0) r.order.push_back(name);
     r.commands[name] = {help != nullptr ? help : "", letters, handler};
     return 0;
 }
@@ -109,6 +113,7 @@ int zos_zcli_execute(const char *line, zos_zcli_printer printer, void *ctx) {
     {
         Registry &r = registry();
         std::lock_guard<std::mutex> guard(r.lock);
+        r.lines.push_back(line != nullptr ? line : "");
         auto it = r.commands.find(name);
         if (it != r.commands.end()) {
             command = it->second;
@@ -140,3 +145,25 @@ void zos_zcli_print(const char *format, ...) {
 }
 
 }  // extern "C"
+
+namespace zutils_sim::zcli {
+
+std::vector<std::string> commands() {
+    Registry &r = registry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    return r.order;
+}
+
+std::vector<std::string> lines() {
+    Registry &r = registry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    return r.lines;
+}
+
+void resetLines() {
+    Registry &r = registry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.lines.clear();
+}
+
+}  // namespace zutils_sim::zcli

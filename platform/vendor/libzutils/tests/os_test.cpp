@@ -41,6 +41,19 @@ TEST(ZosMutex, OwnerObtainsAgainAndOthersWaitUntilFullyReleased) {
     os_mutex_delete(mutex);
 }
 
+TEST(ZosMutex, ObtainsOfANamedMutexCanBeMadeToFail) {
+    os_mutex_t mutex = os_mutex_create("failing_mutex");
+    os_mutex_t other = os_mutex_create("other_mutex");
+    zutils_sim::failMutexObtains("failing_mutex", 1);
+    EXPECT_EQ(os_mutex_obtain(other, OS_WAIT_FOREVER), 1);
+    EXPECT_EQ(os_mutex_obtain(mutex, OS_WAIT_FOREVER), 0);
+    EXPECT_EQ(os_mutex_obtain(mutex, OS_WAIT_FOREVER), 1) << "only the next one";
+    os_mutex_release(mutex);
+    os_mutex_release(other);
+    os_mutex_delete(mutex);
+    os_mutex_delete(other);
+}
+
 TEST(ZosMutex, WaitersOfANamedMutexAreCounted) {
     os_mutex_t mutex = os_mutex_create("counted_mutex");
     ASSERT_NE(os_mutex_obtain(mutex, OS_WAIT_FOREVER), 0);

@@ -88,6 +88,8 @@ TEST_F(ZosPq, UnscriptedGetFailsAndSetResultIsScripted) {
     uint8_t out = 9;
     EXPECT_NE(zos_pq_get_property(3, &out, 1), 0);
     EXPECT_EQ(out, 9);
+    EXPECT_EQ(pq::gets(3), 1);
+    EXPECT_EQ(pq::gets(2), 0);
     pq::setSetResult(-5);
     EXPECT_EQ(zos_pq_set_property(14, &out, 1), -5);
 }
@@ -97,6 +99,7 @@ TEST_F(ZosPq, AlivePingIsAnsweredUnlessDeaf) {
     ASSERT_TRUE(pq::waitIdle());
     ASSERT_EQ(seen().size(), 1u);
     EXPECT_EQ(seen()[0].event, 33);
+    EXPECT_EQ(seen()[0].payload, (std::vector<uint8_t>{1, 0, 0, 0})) << "the answer is no NULL payload";
 
     pq::setDeaf(true);
     EXPECT_EQ(zos_pq_set_property(4, nullptr, 0), 0);
@@ -158,6 +161,16 @@ TEST_F(ZosPq, RegistrationFailuresAndRestart) {
     EXPECT_EQ(zos_pq_add_callback(record, nullptr), 0);
     EXPECT_EQ(pq::registrations(), 2);
     EXPECT_NE(zos_pq_add_callback(nullptr, nullptr), 0);
+    // Registered again while registered: still one delivery per event.
+    EXPECT_EQ(zos_pq_add_callback(record, nullptr), 0);
+    pq::postEvent(1);
+    ASSERT_TRUE(pq::waitIdle());
+    EXPECT_EQ(seen().size(), 1u);
+    int other = 0;
+    EXPECT_EQ(zos_pq_add_callback(record, &other), 0);
+    pq::postEvent(1);
+    ASSERT_TRUE(pq::waitIdle());
+    EXPECT_EQ(seen().size(), 3u) << "another user word is another registration";
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Test-command service of the libzutils stand-in.
 #include <zutils/zos_zcli.h>
+#include <zutils/zutils_sim.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,20 @@ TEST(ZosZcli, RejectsUnknownCommandsAndBadArguments) {
     EXPECT_EQ(out.size(), 3u);
     EXPECT_EQ(zos_zcli_execute("", collect, &out), 0) << "an empty line is no command";
     EXPECT_EQ(zos_zcli_addCommand("test.bad", "", "", "ix", reinterpret_cast<zos_zcli_handler>(single)), -1);
+}
+
+TEST(ZosZcli, KeepsTheRegistrationOrderAndTheLinesRun) {
+    zutils_sim::zcli::resetLines();
+    ASSERT_EQ(zos_zcli_addCommand("test.later", "", "", "i", reinterpret_cast<zos_zcli_handler>(single)), 0);
+    ASSERT_EQ(zos_zcli_addCommand("test.i", "again ", "", "i", reinterpret_cast<zos_zcli_handler>(single)), 0);
+    std::vector<std::string> names = zutils_sim::zcli::commands();
+    auto at = [&](const std::string &name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+    EXPECT_LT(at("test.sssi"), at("test.later")) << "registered from a static constructor, before main";
+    EXPECT_EQ(std::count(names.begin(), names.end(), "test.i"), 1) << "a second registration keeps its place";
+    std::vector<std::string> out;
+    zos_zcli_execute("test.later 1", collect, &out);
+    zos_zcli_execute("", collect, &out);
+    EXPECT_EQ(zutils_sim::zcli::lines(), (std::vector<std::string>{"test.later 1", ""}));
 }
 
 }  // namespace

@@ -10,4 +10,8 @@ void waitForCallbacks();
 // Drops every registered port callback, as if each had been removed.
 void removeAllAudioPortCallbacks();
 
+// The generation of the last patch-list change the server told this process of (0 before any).
+// The server tells in order, so once a change it made is told, so is every one before it.
+unsigned int lastToldPatchGeneration();
+
 }  // namespace tvhost::audio

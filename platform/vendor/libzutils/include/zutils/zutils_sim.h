@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zutils_sim {
 
 // Back to the state at load: the project id from the property, the real tick without offset, no
-// failing thread creation, no wait limit, no ini file registered and the PQ service reset.
+// failing thread creation or mutex obtain, no wait limit, no ini file registered and the PQ
+// service reset.
 void reset();
 
 // Project id answered by sys_cfg_get_project_id_u32; nullopt makes it fail. Without a call here
@@ -26,6 +28,11 @@ void setTickOffset(uint32_t offset);
 // since; nullopt returns to the clock.
 void setManualTick(std::optional<uint32_t> start);
 void advanceTick(uint32_t ms);
+
+// While set, os_msleep on the calling thread (only that one) calls `hook` with the milliseconds
+// instead of sleeping, so a test can count a loop's sleeps and act at each; an empty function
+// removes it.
+void setSleepHook(std::function<void(uint32_t ms)> hook);
 
 // os_msleep and os_usleep calls made so far by the threads started under that name. A thread
 // that has begun two more sleeps since a change has run one whole pass of its loop after it.
@@ -48,6 +55,8 @@ void resetConfig();
 
 // The next `count` os_thread_create calls fail.
 void failThreadCreations(int count);
+// The next `count` os_mutex_obtain calls on mutexes of that name fail (answer 0).
+void failMutexObtains(const char *name, int count);
 
 // Stack size and name the last thread of that name was started with.
 struct ThreadInfo {
@@ -75,6 +84,8 @@ bool waitIdle(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 std::vector<PropertyWrite> writes();
 // Answer of zos_pq_get_property for an id: result and bytes (copied up to the size asked).
 void scriptGet(int32_t id, int32_t result, std::vector<uint8_t> data);
+// How many times get_property was called for an id since the reset.
+int gets(int32_t id);
 // Result of the following set_property calls (0 by default).
 void setSetResult(int32_t result);
 // Called for every set_property as it happens, on the caller's thread; an empty function
@@ -92,4 +103,14 @@ void dropCallbacks();
 int registrations();
 
 }  // namespace pq
+
+namespace zcli {
+
+// Command names in the order they were first registered (registrations survive reset()).
+std::vector<std::string> commands();
+// Every line zos_zcli_execute was given since the last reset, as given.
+std::vector<std::string> lines();
+void resetLines();
+
+}  // namespace zcli
 }  // namespace zutils_sim
