@@ -27,7 +27,9 @@ struct TesterRun {
 
 class EffectTester : public ::testing::Test {
   protected:
+    // One server for the whole process (the suite is set up again on every repeat).
     static void SetUpTestSuite() {
+        if (sServer != nullptr) return;
         sServer = new audio_test::Child;
         audio_test::startAudioServer(sServer);
     }
@@ -236,7 +238,7 @@ TEST_F(EffectTester, BalanceValuesPickAGainAndItsSide) {
         SCOPED_TRACE(std::string(c.param) + " " + c.value);
         TesterRun r = run({"0", c.param, c.value});
         EXPECT_EQ(r.status, 0) << r.out;
-        EXPECT_EQ(halLog(), std::vector<std::string>{c.sent});
+        EXPECT_EQ(halLog(), std::vector<std::string>{c.sent}) << r.out;
         // No effect parameter is written for these two.
         for (const std::string& record : effectLog()) EXPECT_EQ(record.compare(0, 3, "get"), 0) << record;
     }
