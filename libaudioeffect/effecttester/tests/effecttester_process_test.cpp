@@ -278,6 +278,13 @@ TEST_F(EffectTester, LevelCountsOutsideTheTableAreBoundedOrRefused) {
     r = run({"0", "4", "50"});
     EXPECT_EQ(halLog(), (std::vector<std::string>{"USB_GAIN_RIGHT=0.480000 1.000000", "USB_GAIN_LEFT=0.500000 1.000000"}));
 
+    // A gain whose text is longer than any fixed buffer would hold goes whole.
+    ASSERT_EQ(serverRequest({"reset"}), "ok\n");
+    ASSERT_EQ(serverRequest({"effect-script", kBalanceUuid, "3", "0", "caf24971" + std::string(400, '0')}), "ok\n");
+    r = run({"0", "4", "0"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(halLog(), std::vector<std::string>{"USB_GAIN_RIGHT=1000000015047466219876688855040.000000 1.000000"});
+
     // No levels: the gain cannot be picked.
     ASSERT_EQ(serverRequest({"reset"}), "ok\n");
     ASSERT_EQ(serverRequest({"effect-script", kBalanceUuid, "2", "0", hexWord(0)}), "ok\n");
