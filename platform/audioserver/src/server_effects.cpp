@@ -105,6 +105,24 @@ std::string paramKey(int32_t id) {
     return tvhost::audio::hexBytes(&id, sizeof id);
 }
 
+// What an implementation answers for a parameter nobody has set: Balance tells its level count
+// (51) and its level table (51 gains, gain i = i / 50, the far side's share at each level).
+bool unsetAnswer(const effect_uuid_t& uuid, int32_t param, std::vector<uint8_t>* value) {
+    static const effect_uuid_t kBalance = parseUuid("6f33b3a0-578e-11e5-892f-0002a5d5c51b");
+    constexpr int32_t kLevelCount = 2, kLevelTable = 3, kLevels = 51;
+    if (uuid != kBalance || (param != kLevelCount && param != kLevelTable)) return false;
+    if (param == kLevelCount) {
+        value->resize(sizeof kLevels);
+        std::memcpy(value->data(), &kLevels, sizeof kLevels);
+        return true;
+    }
+    float gains[kLevels];
+    for (int32_t i = 0; i < kLevels; ++i) gains[i] = static_cast<float>(i) / 50.0f;
+    value->resize(sizeof gains);
+    std::memcpy(value->data(), gains, sizeof gains);
+    return true;
+}
+
 int32_t paramId(const std::vector<uint8_t>& param) {
     uint32_t word = 0;
     std::memcpy(&word, param.data(), std::min(param.size(), sizeof word));
@@ -235,6 +253,7 @@ status_t ServerState::getEffectParameter(int32_t id, const std::vector<uint8_t>&
     const std::string key = paramKey(param);
     const EffectScript* script = effectScriptLocked(effect, key);
     const std::vector<uint8_t>* value = nullptr;
+    std::vector<uint8_t> unset;
     effect_param_t out = header;
     out.status = OK;
     if (script != nullptr && (script->status != OK || script->fills)) {
@@ -244,6 +263,8 @@ status_t ServerState::getEffectParameter(int32_t id, const std::vector<uint8_t>&
         auto stored = effect.values.find(key);
         if (stored != effect.values.end()) {
             value = &stored->second;
+        } else if (unsetAnswer(effect.uuid, paramId(param), &unset)) {
+            value = &unset;
         } else {
             out.status = BAD_VALUE;
         }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -237,9 +238,19 @@ int addPort(const std::vector<std::string>& args) {
     return std::stoi(reply);
 }
 
-ToolRun runTool(const std::string& program, const std::vector<std::string>& args) {
+ToolRun runTool(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
+    // The input waits in a file of its own, so the child reads it at its pace.
+    const int in = memfd_create("tool-input", MFD_CLOEXEC);
+    if (in < 0) return {-1, "", "input"};
+    if (write(in, input.data(), input.size()) != static_cast<ssize_t>(input.size()) || lseek(in, 0, SEEK_SET) != 0) {
+        close(in);
+        return {-1, "", "input"};
+    }
     int out[2], err[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {-1, "", "pipe"};
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+        close(in);
+        return {-1, "", "pipe"};
+    }
     std::string path = tvhost::testing::binDir() + "/" + program;
     std::vector<char*> argv = {path.data()};
     std::vector<std::string> copies = args;
@@ -247,11 +258,13 @@ ToolRun runTool(const std::string& program, const std::vector<std::string>& args
     argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
+        dup2(in, 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
         execv(path.c_str(), argv.data());
         _exit(127);
     }
+    close(in);
     close(out[1]);
     close(err[1]);
     // Both pipes are drained together, so a chatty child cannot block on the other one.

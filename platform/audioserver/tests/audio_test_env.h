@@ -63,8 +63,9 @@ struct ToolRun {
     std::string out;
     std::string err;
 };
-// Runs a build-tree program to its end.
-ToolRun runTool(const std::string& program, const std::vector<std::string>& args);
+// Runs a build-tree program to its end, with `input` as its standard input (at its end, the
+// program's input ends).
+ToolRun runTool(const std::string& program, const std::vector<std::string>& args, const std::string& input = "");
 
 // Lines of the shared log (<runtime>/log/main.log), optionally only those of one process.
 std::vector<std::string> logLines(pid_t pid = -1);
