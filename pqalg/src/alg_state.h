@@ -32,5 +32,7 @@ void alg_state_reset_osd_contrast(void);
 void alg_state_reset_zhal_callback(void);
 void alg_state_reset_test_cmd(void);
 void alg_state_reset_startup(void);
+void alg_state_reset_hdr_state(void);
+void alg_state_reset_hdr_so(void);
 
 }  // extern "C"
