@@ -15,6 +15,7 @@
 #include "alg_config.h"
 #include "alg_dbc_input.h"
 #include "alg_hdr.h"
+#include "alg_hdr_panel.h"
 #include "alg_hdr_param.h"
 #include "alg_hdr_state.h"
 #include "alg_light_sensor.h"
@@ -108,7 +109,7 @@ int32_t alg_hdr_get_eotf_peak_callback(uint32_t *peak) {
     uint32_t mode = alg_get_dbc_picmode();
     uint16_t stored = static_cast<uint16_t>(g_hdr_input_param.eotf_peak);
     bool offered = mode == HDR_PEAK_MODE_A || mode == HDR_PEAK_MODE_B;
-    *peak = offered && stored != 0 && stored != g_hdr_panel_data[ALG_HDR_PANEL_LUMA_MAX] ? stored : 0;
+    *peak = offered && stored != 0 && stored != hdr_panel_data[ALG_HDR_PANEL_LUMA_MAX] ? stored : 0;
     if (g_hdr_print_flag) {
         ALOGI("alg_hdr_get_eotf_peak_callback enPicMode = %d,alg_hdr_get_eotf_peak = %d, *peak = %d\n", mode,
               g_hdr_input_param.eotf_peak & 0xFFFF, *peak);
@@ -158,20 +159,6 @@ static void hdr_register_callbacks(fpi_register_callback_fn registration, const 
 }
 
 // ---- loading -------------------------------------------------------------------------------
-
-int32_t alg_hdr_get_hdr_config_plus_info(const char *config_name, int32_t *values, int32_t *count) {
-    int32_t found = 0;
-    get_config_ints_data(alg_config_get_panel_data_path(), config_name, config_name, ".HDR_EOTF.hdr_config", values,
-                         *count, &found);
-    if (found <= 0) {
-        ALOGI("alg_hdr_get_hdr_config_plus_info is NULL  \n");
-        return 1;
-    }
-    *count = found;
-    ALOGI(" alg_hdr_get_hdr_config_plus_info:length = %d,data= %d,%d,%d,%d,%d,%d,%d,%d\n", found, values[0],
-          values[1], values[2], values[3], values[4], values[5], values[6], values[7]);
-    return 0;
-}
 
 bool alg_hdr_config_enable_ext_so(void) {
     int32_t values[ALG_HDR_CONFIG_MAX] = {};
@@ -272,6 +259,12 @@ static void hdr_map_plus(void *handle) {
     g_hdr_library.get_yq5730_data = hdr_symbol<fpi_get_yq5730_data_fn>(handle, "fpi_metadata_panel_get_yq5730_data");
     if (g_hdr_library.get_yq5730_data != nullptr) {
         ALOGI("%s,mapping panel yq5730 alg support!\n", f);
+        if (alg_video_init_panel_yq5730_data() == 0) {
+            g_yq5730_support = true;
+            ALOGI("%s,mapping panel yq5730 data alg successed!\n", f);
+        } else {
+            ALOGI("%s,mapping panel yq5730 config file error\n", f);
+        }
     } else {
         ALOGI("%s, no yq5730 data alg!\n", f);
     }
@@ -324,11 +317,11 @@ int32_t alg_hdr_map_so(void) {
 
 // ---- switches and reports ----------------------------------------------------------------
 
-static void alg_hdr_mapping_lock(void) {
+void alg_hdr_mapping_lock(void) {
     if (g_alg_hdr_auto_mapping_mutex != nullptr) os_mutex_obtain(g_alg_hdr_auto_mapping_mutex, HDR_LOCK_FOREVER);
 }
 
-static void alg_hdr_mapping_unlock(void) {
+void alg_hdr_mapping_unlock(void) {
     if (g_alg_hdr_auto_mapping_mutex != nullptr) os_mutex_release(g_alg_hdr_auto_mapping_mutex);
 }
 

@@ -61,6 +61,9 @@ bool alg_hdr_config_enable_ext_so(void);
 // Reads up to *count hdr_config values of the panel-extension ini; 0 found (*count set), 1 not.
 int32_t alg_hdr_get_hdr_config_plus_info(const char *config_name, int32_t *values, int32_t *count);
 int32_t alg_hdr_mapping_printf(int32_t on);
+// The mutex of the library calls that change its state; nothing while it does not exist.
+void alg_hdr_mapping_lock(void);
+void alg_hdr_mapping_unlock(void);
 void alg_hdr_set_dim_step(uint8_t step);
 
 // The callbacks handed to the mapping libraries, by id.

@@ -10,14 +10,20 @@
     X(, alg_shared<uint8_t>, g_hdr_plus_dimming_step, 0)                       \
     X(, alg_shared<bool>, g_is_support_dynamic_contrast_alg, false)            \
     X(, alg_shared<bool>, g_yq5730_support, false)                             \
+    X(, alg_shared<bool>, g_hdr_eotf_peak_changed, false)                      \
+    X(, alg_shared<bool>, g_is_4d_demo, false)                                 \
     X(, alg_shared<bool>, g_hdr_eotf_ctrl_read, false)
 
 HDR_STATE(ALG_STATE_DEFINE)
-alg_shared<uint16_t> g_hdr_panel_data[ALG_HDR_PANEL_VALUES];
+alg_shared<uint16_t> hdr_panel_data[ALG_HDR_PANEL_VALUES];
 alg_shared<uint16_t> hdr_eotf_ctrl[ALG_HDR_EOTF_CTRL_VALUES];
+
+bool alg_hdr_get_mapping_plus_flag(void) {
+    return hdr_feature_flags.mapping_hdr_plus_en == 0 && hdr_feature_flags.panel_osd_en == 0;
+}
 
 void alg_state_reset_hdr_state(void) {
     HDR_STATE(ALG_STATE_RESET)
-    for (auto &value : g_hdr_panel_data) value = 0;
+    for (auto &value : hdr_panel_data) value = 0;
     for (auto &value : hdr_eotf_ctrl) value = 0;
 }

@@ -48,10 +48,15 @@ extern alg_hdr_feature_flags hdr_feature_flags;
 extern alg_shared<uint8_t> g_hdr_plus_dimming_step;
 extern alg_shared<bool> g_is_support_dynamic_contrast_alg;
 extern alg_shared<bool> g_yq5730_support;
+extern alg_shared<bool> g_hdr_eotf_peak_changed;
+extern alg_shared<bool> g_is_4d_demo;
 // The ten panel values (luma_max at ALG_HDR_PANEL_LUMA_MAX) and the HDR_EOTF control values,
 // with whether those were read.
-extern alg_shared<uint16_t> g_hdr_panel_data[ALG_HDR_PANEL_VALUES];
+extern alg_shared<uint16_t> hdr_panel_data[ALG_HDR_PANEL_VALUES];
 extern alg_shared<uint16_t> hdr_eotf_ctrl[ALG_HDR_EOTF_CTRL_VALUES];
 extern alg_shared<bool> g_hdr_eotf_ctrl_read;
+
+// 1 when the HDR-plus mapping and plausible Full_white_screen values are there.
+bool alg_hdr_get_mapping_plus_flag(void);
 
 }  // extern "C"

@@ -7,11 +7,13 @@
 #include <metamap/record.h>
 #include <zhal/zhal_sim.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "alg_dbc_input.h"
 #include "alg_hdr.h"
+#include "alg_hdr_gamma.h"
 #include "alg_hdr_so.h"
 #include "alg_hdr_state.h"
 #include "pqalg_fixture.h"
@@ -123,7 +125,7 @@ TEST_F(HdrLibraries, CallbacksAnswerTheLibraryFromLiveState) {
         EXPECT_EQ(value, c.expected) << c.static_support << "," << c.dynamic;
     }
 
-    g_hdr_panel_data[ALG_HDR_PANEL_LUMA_MAX] = 500;
+    hdr_panel_data[ALG_HDR_PANEL_LUMA_MAX] = 500;
     struct PeakCase {
         uint32_t picmode;
         int32_t peak;
@@ -236,6 +238,23 @@ TEST_F(HdrLibraries, TheFlagsFollowTheSymbolsOfTheLeanLibraries) {
     EXPECT_EQ(alg_demura_test("a", "b", "c", 5), 0);
     EXPECT_TRUE(demura.contains("g_handle_demura_process is NULL!"));
     EXPECT_TRUE(metamap_sim::calls("demura").empty());
+}
+
+TEST_F(HdrLibraries, WithoutTheGammaOffsetTheReceivedGammaGoesOutUnchanged) {
+    load("");
+    alg_hdr_vac_param vac;
+    memset(&vac, 0, sizeof(vac));
+    for (int i = 0; i < ALG_HDR_GAMMA_VALUES; ++i) vac.gamma[i] = uint16_t(3 * i);
+    vac.dark_enhance = 4;
+    alg_hdr_vac_store(&vac);
+    tvhost::log::Capture log;
+    alg_dark_enhance_refresh();
+    EXPECT_TRUE(log.contains("alg_hdr_engine_gamma_offset vac funtion not exist!"));
+    auto sets = zutils_sim::pq::writes();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].id, 2);
+    ASSERT_EQ(sets[0].data.size(), sizeof(vac));
+    EXPECT_EQ(memcmp(sets[0].data.data(), &vac, sizeof(vac)), 0);
 }
 
 #endif

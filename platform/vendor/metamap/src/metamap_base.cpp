@@ -9,8 +9,9 @@ static float gTable[256];
 extern "C" int32_t fpi_mataData_mapping(int32_t mode_class, const uint16_t *panel, const void *metadata,
                                         float **table, int32_t *ui_backlight, int32_t signal) {
     int32_t backlight = ui_backlight != nullptr ? *ui_backlight : -1;
+    const uint16_t *md = static_cast<const uint16_t *>(metadata);
     int32_t answer = called("fpi_mataData_mapping", 1, mode_class, panel != nullptr ? panel[8] : -1,
-                            metadata, backlight, signal);
+                            md != nullptr ? md[8] : -1, md != nullptr ? md[9] : -1, backlight, signal);
     if (answer == 0) return 0;
     // A scripted "mapping_null_table" 1 answers success without a table.
     if (metamap_sim::result("mapping_null_table", 0) != 0) {

@@ -7,15 +7,20 @@
 
 using metamap_stand_in::called;
 
-// The target backlight follows the first byte of the mapping input.
+// The target backlight follows the UI backlight of the mapping input (byte 4).
 static int32_t mapPlus(const char *name, const void *metadata, const void *input, float *table, uint8_t *result) {
-    int32_t answer = called(name, 1, metadata, input);
+    // The input record: picture mode, UI backlight, signal type, then the bin count at byte 12.
+    const uint16_t *md = static_cast<const uint16_t *>(metadata);
+    const uint8_t *in = static_cast<const uint8_t *>(input);
+    int32_t bins = in != nullptr ? in[12] | in[13] << 8 : -1;
+    int32_t answer = called(name, 1, md != nullptr ? md[8] : -1, md != nullptr ? md[9] : -1,
+                            in != nullptr ? int32_t(in[8]) : -1, bins);
     if (answer == 0) return 0;
     int32_t lift = metadata != nullptr ? static_cast<const uint8_t *>(metadata)[0] & 3 : 0;
     if (table != nullptr) metamap_stand_in::fillLut(table, lift);
     if (result != nullptr) {
         result[0] = uint8_t(metamap_sim::result("target_backlight",
-                                                input != nullptr ? static_cast<const uint8_t *>(input)[0] : 0));
+                                                in != nullptr ? in[4] : 0));
         result[1] = 0;
         result[2] = 0;
     }
