@@ -21,4 +21,9 @@ void alg_state_reset_all(void) {
     alg_state_reset_zhal_callback();
     alg_state_reset_test_cmd();
     alg_state_reset_startup();
+    alg_state_reset_hdr_state();
+    alg_state_reset_hdr_so();
+    alg_state_reset_hdr_panel();
+    alg_state_reset_hdr_lut();
+    alg_state_reset_hdr_gamma();
 }

@@ -32,5 +32,10 @@ void alg_state_reset_osd_contrast(void);
 void alg_state_reset_zhal_callback(void);
 void alg_state_reset_test_cmd(void);
 void alg_state_reset_startup(void);
+void alg_state_reset_hdr_state(void);
+void alg_state_reset_hdr_so(void);
+void alg_state_reset_hdr_panel(void);
+void alg_state_reset_hdr_lut(void);
+void alg_state_reset_hdr_gamma(void);
 
 }  // extern "C"

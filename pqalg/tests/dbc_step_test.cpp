@@ -1,9 +1,12 @@
 // The per-frame step through the HAL trace: start delay, no-signal backlight, contrast stepping
 // and its cadence, and the backlight dimming steps.
+#include <metamap/record.h>
+
 #include <cstring>
 
 #include "alg_dbc_state.h"
 #include "alg_dimming.h"
+#include "alg_hdr_so.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -249,9 +252,13 @@ TEST_F(Dimming, PowerUpStartPointsAndBoostSwitch) {
     EXPECT_EQ(dbc_runtime.ui1_backlight_pre, 56);
     EXPECT_TRUE(zhal_sim::writes().empty()) << "nothing is written at power-up";
     dbc_constant.u16_config_version = 5;
+    metamap_sim::reset();
+    alg_hdr_map_so();
+    metamap_sim::reset();
     alg_dbc_boost_init();
     EXPECT_TRUE(b_backlight_is_boost);
-    ASSERT_EQ(fake::neighbours().boost_support, std::vector<int>{1});
+    EXPECT_EQ(metamap_sim::calls("fpi_mataData_mapping_set_hardward_info"),
+              std::vector<std::string>{"fpi_mataData_mapping_set_hardward_info(0,1)"});
     auto props = zutils_sim::pq::writes();
     ASSERT_EQ(props.size(), 1u);
     EXPECT_EQ(props[0].id, 3);

@@ -1,6 +1,7 @@
 // Test commands: registered before main, run from event 32 with their reply written to the
 // descriptor that came with the line.
 #include <log/log_capture.h>
+#include <metamap/record.h>
 #include <zhal/zhal_sim.h>
 #include <zutils/zos_zcli.h>
 #include <zutils/zutils_sim.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "alg_dbc_mgr.h"
+#include "alg_hdr_so.h"
 #include "alg_osd_contrast.h"
 #include "alg_pq_callback.h"
 #include "alg_test_cmd.h"
@@ -90,12 +92,22 @@ TEST_F(TestCommands, EachCommandReachesItsHandler) {
     EXPECT_EQ(run("pqalg.dbc_debug 1"), "") << "a silent command writes nothing";
     EXPECT_TRUE(g_dbc_print_flag);
     EXPECT_TRUE(log.contains("test_alg_dbc_print_enable value=1"));
+    metamap_sim::reset();
+    alg_hdr_map_so();
+    metamap_sim::reset();
+    metamap_sim::setResult("demura_process", 7);
     run("pqalg.hdr_debug 2");
+    EXPECT_TRUE(g_hdr_print_flag);
     run("pqalg.yq5730_debug 1");
+    EXPECT_TRUE(g_yq5730_print_flag);
     run("pqalg.yq5730_switch 0");
     run("pqalg.demura a.bin b.bin c.bin 4");
-    EXPECT_EQ(fake::hdrCalls(), (std::vector<std::string>{"alg_hdr_print_enable(2)", "alg_yq5730_print_enable(1)",
-                                                          "alg_yq5730_switch(0)", "alg_demura_test(a.bin,b.bin,c.bin,4)"}));
+    EXPECT_EQ(metamap_sim::calls(), (std::vector<std::string>{"fpi_mataData_mapping_set_hardward_info(3,1)",
+                                                               "demura_process(a.bin,b.bin,c.bin,4)"}));
+    auto effects = zhal_sim::writes(zhal_sim::Call::SetEffect);
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0].target, 8u);
+    EXPECT_EQ(effects[0].bytes, (std::vector<uint8_t>{0, 0, 0, 0}));
     EXPECT_TRUE(log.contains("test_demura_function value:a.bin,b.bin,c.bin,4"));
     EXPECT_TRUE(log.contains("test_demura_function ret = 7"));
     run("pqalg.osd_contrast_realtime 1 8 3");

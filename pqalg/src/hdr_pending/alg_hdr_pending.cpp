@@ -1,20 +1,23 @@
 // The HDR side of the daemon until the HDR manager is built in: every entry point the rest of
 // the daemon calls exists, logs that the HDR manager is missing and changes nothing, and the
 // engine's reads answer "no HDR feature" (no smart-Q mapping, no local dimming level, no HDR
-// dimming step, no yq5730). No HDR thread is started. The HDR manager replaces this file.
+// dimming step, no yq5730). Only the mapping libraries are loaded; no HDR thread is started.
+// The HDR manager replaces this file.
 #define LOG_TAG "zeppqalg"
 
 #include <log/log.h>
 
 #include "alg_hdr.h"
 #include "alg_hdr_param.h"
+#include "alg_hdr_so.h"
 
 #define HDR_PENDING(function, format, ...) \
     ALOGD("%s(" format "): HDR manager not built in, ignored", function, ##__VA_ARGS__)
 
+// The mapping libraries are loaded, so the test commands reach them; nothing else is set up.
 int32_t alg_hdr_init(void) {
     ALOGI("alg_hdr_init: HDR manager not built in, HDR events are ignored");
-    return 0;
+    return alg_hdr_map_so();
 }
 
 bool alg_hdr_mgr_initialize(void) {
@@ -44,20 +47,8 @@ int32_t alg_hdr_mapping_set_smartq_demo_status(uint8_t value) {
 }
 void alg_hdr_mapping_set_4d_demo_mode(int32_t value) { HDR_PENDING(__func__, "%d", value); }
 void alg_hdr_status_update(uint32_t device, uint8_t fallback) { HDR_PENDING(__func__, "%u,%u", device, fallback); }
-int32_t alg_hdr_print_enable(int32_t value) {
-    HDR_PENDING(__func__, "%d", value);
-    return 1;
-}
-void alg_yq5730_print_enable(int32_t value) { HDR_PENDING(__func__, "%d", value); }
-void alg_yq5730_switch(int32_t value) { HDR_PENDING(__func__, "%d", value); }
-int32_t alg_demura_test(const char *text1, const char *text2, const char *text3, int32_t number) {
-    HDR_PENDING(__func__, "%s,%s,%s,%d", text1, text2, text3, number);
-    return 0;
-}
-
 bool alg_hdr_auto_mapping_smart_q_enable(void) { return false; }
 int32_t alg_hdr_get_localdimming_level(void) { return 0; }
 uint8_t alg_hdr_get_dim_step(void) { return 0; }
-void alg_hdr_mapping_set_boost_support(bool support) { HDR_PENDING(__func__, "%d", support); }
 bool alg_video_is_support_yq5730(void) { return false; }
 int32_t alg_video_pq_set_yq5730_data(void) { return 1; }

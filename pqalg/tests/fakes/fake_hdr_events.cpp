@@ -61,13 +61,3 @@ int32_t alg_hdr_mapping_set_smartq_demo_status(uint8_t value) {
 }
 void alg_hdr_mapping_set_4d_demo_mode(int32_t value) { record(__func__, value); }
 void alg_hdr_status_update(uint32_t device, uint8_t fallback) { record(__func__, device, int(fallback)); }
-int32_t alg_hdr_print_enable(int32_t value) {
-    record(__func__, value);
-    return 1;
-}
-void alg_yq5730_print_enable(int32_t value) { record(__func__, value); }
-void alg_yq5730_switch(int32_t value) { record(__func__, value); }
-int32_t alg_demura_test(const char *text1, const char *text2, const char *text3, int32_t number) {
-    record(__func__, text1, text2, text3, number);
-    return 7;
-}

@@ -49,11 +49,5 @@ using fake::Neighbours;
 bool alg_hdr_auto_mapping_smart_q_enable(void) { return locked([](Neighbours &n) { return n.smart_q_enable; }); }
 int32_t alg_hdr_get_localdimming_level(void) { return locked([](Neighbours &n) { return n.localdimming_level; }); }
 uint8_t alg_hdr_get_dim_step(void) { return locked([](Neighbours &n) { return n.hdr_dim_step; }); }
-void alg_hdr_mapping_set_boost_support(bool support) {
-    locked([support](Neighbours &n) {
-        n.boost_support.push_back(support);
-        return 0;
-    });
-}
 bool alg_video_is_support_yq5730(void) { return locked([](Neighbours &n) { return n.yq5730_support; }); }
 int32_t alg_video_pq_set_yq5730_data(void) { return locked([](Neighbours &n) { return ++n.yq5730_writes; }) * 0; }

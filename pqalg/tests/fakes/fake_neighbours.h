@@ -1,5 +1,5 @@
 // Test-only stand-ins for the HDR side, which is not built yet: they answer what a test sets and
-// record the boost support they are told and every HDR entry point called, as "name(args)".
+// record every HDR entry point called, as "name(args)".
 #pragma once
 
 #include <stdint.h>
@@ -15,7 +15,6 @@ struct Neighbours {
     uint8_t hdr_dim_step = 0;
     int32_t localdimming_level = 0;
     int yq5730_writes = 0;
-    std::vector<int> boost_support;
     std::vector<std::string> hdr_calls;
 };
 

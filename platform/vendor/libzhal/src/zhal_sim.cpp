@@ -52,7 +52,17 @@ std::string Write::text() const {
         case Call::SetEffect:
             out << " id=" << target << " size=" << bytes.size();
             return out.str();
-        case Call::SetBrightnessLut:
+        case Call::SetBrightnessLut: {
+            zhal_brightness_lut lut;
+            if (bytes.size() != sizeof(lut)) {
+                out << " win=" << target << " size=" << bytes.size();
+                return out.str();
+            }
+            memcpy(&lut, bytes.data(), sizeof(lut));
+            out << " win=" << target << " type=" << lut.signal_type << " first=" << lut.lut[0]
+                << " last=" << lut.lut[255];
+            return out.str();
+        }
         case Call::SetPanelData:
             out << " win=" << target << " size=" << bytes.size();
             return out.str();
@@ -218,7 +228,7 @@ int32_t State::read(Call call, void *out, size_t size) {
     }
     if (out != nullptr && answer->result == 0) {
         size_t n = std::min(size, answer->data.size());
-        memcpy(out, answer->data.data(), n);
+        if (n > 0) memcpy(out, answer->data.data(), n);
         memset(static_cast<uint8_t *>(out) + n, 0, size - n);
     }
     return answer->result;
