@@ -1,36 +1,15 @@
-// What the board-peripheral and CI managers share: the singleton frame (made once under the
-// class mutex, read without it once made) and the row macros that turn a table row into a
-// member declaration or a forwarding definition.
+// What the board-peripheral, CI and HDMI managers share besides manager_common.h: the singleton
+// members, the log lines of the managers that log with no tag, and the row macros that turn a
+// table row into a member declaration or a forwarding definition.
 #pragma once
 
 #include <atomic>
 #include <mutex>
 
 #include "agent_forward.h"
+#include "manager_common.h"
 
 namespace tvhal_agent {
-
-// getInstance: the instance once made, else made under the class mutex after a second look. The
-// pointer is published with release order, so the unlocked read sees a whole object.
-template <class T>
-T* managerInstance(std::atomic<T*>& instance, std::mutex& mutex) {
-    T* made = instance.load(std::memory_order_acquire);
-    if (made != nullptr) return made;
-    std::lock_guard<std::mutex> lock(mutex);
-    made = instance.load(std::memory_order_relaxed);
-    if (made == nullptr) {
-        made = new T();
-        instance.store(made, std::memory_order_release);
-    }
-    return made;
-}
-
-// exitInstance: deletes the instance under the class mutex and clears the pointer.
-template <class T>
-void managerExit(std::atomic<T*>& instance, std::mutex& mutex) {
-    std::lock_guard<std::mutex> lock(mutex);
-    delete instance.exchange(nullptr, std::memory_order_acq_rel);
-}
 
 // The log lines around a forwarded call, for the managers that log with no tag.
 namespace manager {
@@ -67,12 +46,11 @@ int forward(const char* file, const char* function, int line, Call call) {
 // The singleton members of a manager class `T` whose constructor and destructor are its own.
 #define TVHAL_MANAGER_SINGLETON_FRAME(T)                                                     \
 public:                                                                                      \
-    static T* getInstance() { return ::tvhal_agent::managerInstance(s_pInstance, s_mutex); } \
-    static void exitInstance() { ::tvhal_agent::managerExit(s_pInstance, s_mutex); }         \
+    static T* getInstance() { return ::tvhal_agent::Singleton<T>::instance(s_pInstance, s_mutex); } \
+    static void exitInstance() { ::tvhal_agent::Singleton<T>::exit(s_pInstance, s_mutex); }         \
                                                                                              \
 private:                                                                                     \
-    friend T* ::tvhal_agent::managerInstance<T>(std::atomic<T*>&, std::mutex&);              \
-    friend void ::tvhal_agent::managerExit<T>(std::atomic<T*>&, std::mutex&);                \
+    friend struct ::tvhal_agent::Singleton<T>;                                               \
     T(const T&) = delete;                                                                    \
     T& operator=(const T&) = delete;                                                         \
     static std::atomic<T*> s_pInstance;                                                      \

@@ -56,11 +56,7 @@ constexpr CecControl kCecControls[] = {
 
 constexpr const char* kFile = ::tvhal_agent::baseName(__FILE__);
 
-// The agent operation with each of the manager's values as the operation's parameter type.
-template <class R, class... P, class... A>
-R callAgent(tvhalAgent* agent, R (tvhalAgent::*op)(P...), A... args) {
-    return (agent->*op)(static_cast<P>(args)...);
-}
+using ::tvhal_agent::callAgent;
 
 }  // namespace
 
