@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -13,9 +14,12 @@
 #include <keystash/key_provision.h>
 #include <log/log.h>
 #include <tvhost/oscalls.h>
+#include <tvhost/runtime.h>
 
 #include "../dev/CQvlHalCoreMISCManger.h"
 #include "../utils/keyDataUtils.h"
+#include "../utils/key_file.h"
+#include "../utils/tvCoreUtils.h"
 #include "agent_log.h"
 #include "tvhalAgent.h"
 
@@ -41,6 +45,8 @@ constexpr size_t kMaxMessage = 16;
 constexpr int kReadTimeoutMs = 20;
 constexpr short kInputEvents = POLLIN | POLLRDNORM;
 constexpr const char* kCecControlNode = "/sys/class/hdmirx/hdmirx0/cec";
+constexpr const char* kHpdStateNode = "/sys/class/qvhdmitx/qvhdmitx0/hpd_state";
+constexpr const char* kPhyNode = "/sys/class/qvhdmitx/qvhdmitx0/phy";
 
 // optionCecControl: what each type sends to the driver and writes to the node.
 struct CecControl {
@@ -263,6 +269,20 @@ int HdmiManager::getSpdInfo(spd_infoframe_st* info) {
     return mAgent != nullptr ? mAgent->getSpdInfo(info) : -1;
 }
 
+int HdmiManager::getHdmiTxHpdState() {
+    // One character and its terminator.
+    char state[2] = {};
+    tvCoreUtils::tvReadSysfs(kHpdStateNode, state, sizeof state);
+    ALOGD("%s:%d,hpd_state=%s\n", __func__, __LINE__, state);
+    return state[0] == '1' ? 1 : 0;
+}
+
+int HdmiManager::setHdmiTxStatus(bool enable) {
+    const int result = tvCoreUtils::tvWriteSysfs(kPhyNode, enable ? "1" : "0");
+    ALOGD("%s:%d,isEnable=%d,ret=%d\n", __func__, __LINE__, enable ? 1 : 0, result);
+    return result;
+}
+
 void HdmiManager::setACWeakupEnable(bool enable) {
     // Both variables in this order: the wake-up switch, then the ffv CEC switch.
     const int values[2] = {enable ? 1 : 0, enable ? 9 : 0};
@@ -279,13 +299,18 @@ void HdmiManager::setDeviceConnectionState(bool connected) {
 }
 
 int HdmiManager::writeHdcpKey(const char* key, int size) {
-    if (key == nullptr) {
-        ALOGE("%s, value is null.\n", __func__);
-        return -1;
+    return tvhal_agent::storeKey(LOG_TAG, __func__, key, size, "writeHdcp22Key provision ret:%x key_size: %d\n");
+}
+
+int HdmiManager::writeHdcpKeyWithPath(const char* path) {
+    return tvhal_agent::storeKeyFile(LOG_TAG, path, __func__, "writeHdcp22Key provision ret:%x key_size: %d\n");
+}
+
+int HdmiManager::setHDCPKeyFilePath(const char* path, int type) {
+    if (path != nullptr && access(tvhost::mapPath(path).c_str(), R_OK) == 0) {
+        ALOGD("key file exist, start to read and set\n");
     }
-    const int result = key_provision_store(0, 0, key, size);
-    ALOGD("writeHdcp22Key provision ret:%x key_size: %d\n", result, size);
-    return result;
+    return keyDataUtils::writeProvisionKeyWithPath(path);
 }
 
 int HdmiManager::isHDCPKeyExist(int type, int value) {

@@ -82,12 +82,21 @@ public:
     int UpdataEdidDataWithPort(int port, uint8_t* data);
     int getSpdInfo(spd_infoframe_st* info);
 
+    // ---- HDMI-out ----
+    // 1 when the hot-plug node reads "1" (its first character), else 0.
+    int getHdmiTxHpdState();
+    // "1" or "0" to the PHY node; 0.
+    int setHdmiTxStatus(bool enable);
+
     // ---- AC wake-up ----
     void setACWeakupEnable(bool enable);
     void setDeviceConnectionState(bool connected);
 
     // ---- HDCP keys ----
     int writeHdcpKey(const char* key, int size);
+    // As keyDataUtils::writeProvisionKeyWithPath, with this manager's texts.
+    int writeHdcpKeyWithPath(const char* path);
+    int setHDCPKeyFilePath(const char* path, int type);
     int isHDCPKeyExist(int type, int value);
     // 1 when the library's checksum of the HDCP 2.2 key matches `key`.
     int checkHdcp22Key(char* key);

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <cutils/properties.h>
 #include <gtest/gtest.h>
+#include <log/log_capture.h>
 #include <android/hidl/manager/1.0/IServiceManager.h>
 #include <hidl/ServiceManagement.h>
 #include <tvhost/oscalls/sim/cec_device.h>
@@ -166,6 +168,27 @@ TEST_F(ManagerProcess, TheBootEnvironmentAndNodesAreTheServersAsTheShellSeesThem
     EXPECT_TRUE(journalHas("195 tvWriteSysfs(\"/sys/class/hdmirx/hdmirx0/cec\", \"2\") -> 0"));
     hdmi->unInit();
     HdmiManager::exitInstance();
+}
+
+TEST_F(ManagerProcess, TheResumeSequenceRunsAgainstTheServerProcess) {
+    ASSERT_EQ(tvhalctl({"sysfs", "/sys/class/tarvo_pm/is_suspend_finish", "1"}).status, 0);
+    ASSERT_EQ(tvhalctl({"wakeup-mode", "1"}).status, 0);
+    const pid_t setprop = tvhost::testing::spawn("setprop", {"sys.suspend.state", "resume"});
+    ASSERT_EQ(waitpid(setprop, nullptr, 0), setprop);
+    tvhost::log::Capture capture;
+    EXPECT_EQ(StrManager::GetInstance()->waitStrResume(), 0);
+    ASSERT_TRUE(waitFor([&] { return capture.contains("StrResumeThreadFunc end\n", "StrManager"); }));
+    char value[PROPERTY_VALUE_MAX] = {};
+    property_get("sys.suspend.state", value, "");
+    EXPECT_STREQ(value, "none");
+    EXPECT_EQ(tvhalctl({"sysfs", "/sys/class/tarvo_pm/input_state"}).out, "0\n");
+    EXPECT_EQ(tvhalctl({"sysfs", "/sys/class/remote/qvremote/wake_event"}).out, "1\n");
+    EXPECT_EQ(tvhalctl({"sysfs", "/sys/class/tarvo_pm/is_suspend_finish"}).out, "0\n");
+    EXPECT_EQ(tvhalctl({"env", "ubootenv.var.suspend"}).out, "off\n");
+    EXPECT_TRUE(journalHas("panelSetBacklight(1)"));
+    EXPECT_EQ(StrManager::GetInstance()->getStatus(), STR_STATE_RESUMED);
+    property_get("persist.sys.fpp_suspend", value, "");
+    EXPECT_STREQ(value, "off");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "agent_fixture.h"
+#include "first_use.h"
 #include "StrManager.h"
 #include "manager_rows.h"
 
@@ -258,22 +259,11 @@ TEST(ManagerSingleton, ThreadsRacingTheFirstUseGetOneInstance) {
     for (int round = 0; round < 20; ++round) {
         rawciManger::exitInstance();
         CQvlHalCoreGPIOManger::exitInstance();
-        std::atomic<bool> go{false};
-        std::vector<rawciManger*> ci(8);
-        std::vector<CQvlHalCoreGPIOManger*> gpio(8);
-        std::vector<std::thread> threads;
-        for (size_t i = 0; i < ci.size(); ++i) {
-            threads.emplace_back([&, i] {
-                while (!go) std::this_thread::yield();
-                ci[i] = rawciManger::getInstance();
-                gpio[i] = CQvlHalCoreGPIOManger::getInstance();
-            });
-        }
-        go = true;
-        for (auto& t : threads) t.join();
-        EXPECT_EQ(std::set<rawciManger*>(ci.begin(), ci.end()).size(), 1u);
-        EXPECT_EQ(std::set<CQvlHalCoreGPIOManger*>(gpio.begin(), gpio.end()).size(), 1u);
-        EXPECT_NE(ci[0], nullptr);
+        const auto ci = instancesFromThreads(8, [] { return rawciManger::getInstance(); });
+        const auto gpio = instancesFromThreads(8, [] { return CQvlHalCoreGPIOManger::getInstance(); });
+        EXPECT_EQ(ci.size(), 1u);
+        EXPECT_EQ(gpio.size(), 1u);
+        EXPECT_NE(*ci.begin(), nullptr);
     }
 }
 

@@ -12,7 +12,9 @@
 #include <tvhost/oscalls/sim/simulated_os.h>
 #include <tvhost/oscalls/sim/uinput_device.h>
 
+#include "StrManager.h"
 #include "VirtualInput.h"
+#include "first_use.h"
 
 namespace {
 
@@ -117,19 +119,13 @@ TEST_F(VirtualInputTest, ACreationTheDeviceRefusesIsReported) {
 }
 
 TEST_F(VirtualInputTest, ThreadsRacingTheFirstUseGetOneInstance) {
-    std::atomic<bool> go{false};
-    std::vector<VirtualInput*> seen(8);
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < seen.size(); ++i) {
-        threads.emplace_back([&, i] {
-            while (!go) std::this_thread::yield();
-            seen[i] = VirtualInput::GetInstance();
-        });
-    }
-    go = true;
-    for (auto& t : threads) t.join();
-    EXPECT_EQ(std::set<VirtualInput*>(seen.begin(), seen.end()).size(), 1u);
+    const auto seen = tvhal_agent_test::instancesFromThreads(8, [] { return VirtualInput::GetInstance(); });
+    EXPECT_EQ(seen.size(), 1u);
     EXPECT_LE(uinput->calls(Call::Open).size(), 1u) << "made once in the process";
+}
+
+TEST(StrManagerInstance, ThreadsRacingTheFirstUseGetOneInstance) {
+    EXPECT_EQ(tvhal_agent_test::instancesFromThreads(8, [] { return StrManager::GetInstance(); }).size(), 1u);
 }
 
 }  // namespace

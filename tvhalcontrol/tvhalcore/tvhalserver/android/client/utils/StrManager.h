@@ -1,7 +1,10 @@
 // Suspend-to-RAM support: the power-state properties, boot-environment variables and
-// power-management nodes as free functions.
+// power-management nodes as free functions, and StrManager, which waits for the resume.
 #pragma once
 
+#include <pthread.h>
+
+#include <atomic>
 #include <string>
 
 enum fpp_suspend_state : int {
@@ -34,3 +37,32 @@ int getSysSuspendStatus();
 int getPowerStatus();
 // The boot variable "ubootenv.var.suspend", at most 255 characters of `value`.
 void setUbootSuspendEnv(std::string value);
+// "/sys/class/tarvo_pm/input_state": "0" for INPUT_STATE_DONE, "1" otherwise; 0.
+int setInputState(input_state state);
+// 1 when "/sys/class/tarvo_pm/is_suspend_finish" reads exactly "1", else 0.
+int isSuspendFinish();
+
+// Waits for the system to come back from suspend, then runs the resume sequence on a detached
+// thread of its own. The status and flag are shared with that thread.
+class StrManager {
+public:
+    // The one instance, made on first use; safe from any thread.
+    static StrManager* GetInstance();
+
+    void setStatus(str_state status) { mStatus = status; }
+    str_state getStatus() const { return mStatus; }
+    void setFirstLineinOpen(bool value) { mFirstLineinOpen = value; }
+    bool getFirstLineinOpen() const { return mFirstLineinOpen; }
+
+    // Polls "sys.suspend.state" every 50 ms until a resume that is not the clock's finds the
+    // suspend finished; then starts the resume thread and returns 0. It does not return before.
+    int waitStrResume();
+    // The steps after the resume: the watchdog's timer, the suspend variable and property.
+    void laterResume();
+    static void* StrResumeThreadFunc(void* self);
+
+private:
+    pthread_t mResumeThread{};
+    std::atomic<str_state> mStatus{STR_STATE_NONE};
+    std::atomic<bool> mFirstLineinOpen{false};
+};

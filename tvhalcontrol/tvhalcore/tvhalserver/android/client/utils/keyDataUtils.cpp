@@ -6,6 +6,7 @@
 #include <keystash/key_provision.h>
 #include <log/log.h>
 
+#include "key_file.h"
 #include "tvhalAgent.h"
 
 namespace {
@@ -36,13 +37,11 @@ int keyDataUtils::SSMCheckKeybox(const char* keybox, int len, char* out) {
 }
 
 int keyDataUtils::writeProvisionKey(const char* key, int size) {
-    if (key == nullptr) {
-        ALOGE("%s, value is null.\n", __func__);
-        return -1;
-    }
-    const int result = key_provision_store(0, 0, key, size);
-    ALOGD("writeProvisionKey ret:%x key_size: %d\n", result, size);
-    return result;
+    return tvhal_agent::storeKey(LOG_TAG, __func__, key, size, "writeProvisionKey ret:%x key_size: %d\n");
+}
+
+int keyDataUtils::writeProvisionKeyWithPath(const char* path) {
+    return tvhal_agent::storeKeyFile(LOG_TAG, path, __func__, "writeProvisionKey ret:%x key_size: %d\n");
 }
 
 #define TVHAL_KEY_QUERY_DEFINE(function, key)                                       \

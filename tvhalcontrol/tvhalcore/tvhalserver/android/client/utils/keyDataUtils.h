@@ -40,6 +40,9 @@ public:
     static int SSMCheckKeybox(const char* keybox, int len, char* out);
     // The library's result; -1 for a null key.
     static int writeProvisionKey(const char* key, int size);
+    // The file read whole (at most 4096 bytes) and stored: the library's result, 0 for an empty
+    // file (nothing stored), -1 for a missing, unreadable or larger one.
+    static int writeProvisionKeyWithPath(const char* path);
 
     // 0 when the library has the key, 1 otherwise.
 #define TVHAL_KEY_QUERY_DECLARE(function, key) static int function(const char* name, const char* out);

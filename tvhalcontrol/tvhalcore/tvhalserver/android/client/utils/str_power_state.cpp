@@ -1,4 +1,5 @@
-// The suspend-to-RAM free functions: power-state properties and boot-environment variables.
+// The suspend-to-RAM free functions: power-state properties, boot-environment variables and
+// power-management nodes.
 #define LOG_TAG "StrManager"
 
 #include "StrManager.h"
@@ -10,6 +11,7 @@
 #include <log/log.h>
 
 #include "../dev/CQvlHalCoreMISCManger.h"
+#include "tvCoreUtils.h"
 
 namespace {
 
@@ -20,6 +22,8 @@ constexpr const char* kSuspendState = "sys.suspend.state";
 constexpr const char* kPowerStatus = "sys.zep.powerstatus";
 constexpr const char* kSuspendModeVariable = "ubootenv.var.suspend_mode";
 constexpr const char* kSuspendVariable = "ubootenv.var.suspend";
+constexpr const char* kInputStateNode = "/sys/class/tarvo_pm/input_state";
+constexpr const char* kSuspendFinishNode = "/sys/class/tarvo_pm/is_suspend_finish";
 
 std::string property(const char* name, const char* fallback) {
     char value[PROPERTY_VALUE_MAX] = {};
@@ -80,4 +84,15 @@ void setUbootSuspendEnv(std::string value) {
     char text[256] = {};
     snprintf(text, sizeof text, "%s", value.c_str());
     CQvlHalCoreMISCManger::getInstance()->QVL_HAL_Write_Env(kSuspendVariable, text);
+}
+
+int setInputState(input_state state) {
+    return tvCoreUtils::tvWriteSysfs(kInputStateNode, state == INPUT_STATE_DONE ? "0" : "1");
+}
+
+int isSuspendFinish() {
+    // The node holds one character; the read is bounded to the buffer.
+    char text[20] = {};
+    tvCoreUtils::tvReadSysfs(kSuspendFinishNode, text, sizeof text);
+    return std::strcmp(text, "1") == 0 ? 1 : 0;
 }
