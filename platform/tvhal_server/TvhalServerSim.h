@@ -83,6 +83,7 @@ public:
     sp<ITvhalAudioCallback> mAudioCallback;
     uint32_t mAudioCallbackParam = 0;
     std::map<std::string, std::string> mEnv;
+    std::map<std::string, std::vector<uint8_t>> mUserKeys;
     std::map<std::string, std::string> mProps;
     std::map<std::string, std::string> mSysfs;
     int32_t mWakeUpMode = kWakeUpModeAtStart;

@@ -27,7 +27,8 @@ namespace {
 constexpr const char kUsage[] =
         "usage: event TYPE [INTS [STRINGS]] | journal | clear-journal | script CODE VALUE |\n"
         "       reply CODE RESULTS | reply 320 COMMAND RESULTS | clear-scripts |\n"
-        "       wakeup-mode MODE | hold CODE | release | held | sysfs PATH [VALUE] | die\n";
+        "       wakeup-mode MODE | env NAME [VALUE] | hold CODE | release | held | sysfs PATH [VALUE] |\n"
+        "       die\n";
 
 // Fields split at each `separator`, empty ones kept ("a,,b" is three).
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -88,6 +89,18 @@ std::string serveReply(TvhalServerSim& sim, const std::vector<std::string>& word
         ok = sim.scriptReply(static_cast<uint32_t>(code), restAfter(line, 2), &error);
     }
     return ok ? "ok\n" : "usage: reply " + std::to_string(code) + ": " + error + "\n";
+}
+
+// env NAME: the boot-environment variable's value; env NAME VALUE sets it (the rest of the line).
+std::string serveEnv(TvhalServerSim& sim, const std::vector<std::string>& words, const std::string& line) {
+    std::lock_guard<std::mutex> lock(sim.mMutex);
+    if (words.size() > 2) {
+        sim.mEnv[words[1]] = restAfter(line, 2);
+        return "ok\n";
+    }
+    auto it = sim.mEnv.find(words[1]);
+    if (it == sim.mEnv.end()) return "error: no environment variable " + words[1] + "\n";
+    return it->second + "\n";
 }
 
 }  // namespace
@@ -152,6 +165,7 @@ std::string serveControl(TvhalServerSim& sim, const std::string& line) {
         sim.setWakeUpMode(static_cast<int32_t>(value));
         return "ok\n";
     }
+    if (command == "env" && words.size() >= 2 && !words[1].empty()) return serveEnv(sim, words, line);
     if (command == "hold" && words.size() == 2 && parseInt(words[1], &value) && value > 0) {
         sim.hold(static_cast<uint32_t>(value));
         return "ok\n";

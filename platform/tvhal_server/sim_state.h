@@ -224,6 +224,22 @@ TVHAL_SIM_CUSTOM(201, const hidl_string& key, const hidl_string& fallback) {
                            hidl_string(it == sim.mProps.end() ? state::text(fallback) : it->second));
 }};
 
+// writeUKeyData, readUKeyData: user key data kept by name; a read gives at most `length` bytes
+// of what was written, a name never written gives FAILURE.
+TVHAL_SIM_CUSTOM(217, const hidl_string& name, const hidl_vec<uint8_t>& data, int32_t) {
+    std::lock_guard<std::mutex> lock(sim.mMutex);
+    sim.mUserKeys[state::text(name)] = std::vector<uint8_t>(data.begin(), data.end());
+    return int32_t{0};
+}};
+TVHAL_SIM_CUSTOM(218, const hidl_string& name, int32_t length) {
+    std::lock_guard<std::mutex> lock(sim.mMutex);
+    auto it = sim.mUserKeys.find(state::text(name));
+    if (it == sim.mUserKeys.end()) return std::make_tuple(Result_hidl::FAILURE, hidl_vec<uint8_t>());
+    const size_t count = std::min(it->second.size(), length > 0 ? size_t(length) : size_t{0});
+    return std::make_tuple(Result_hidl::SUCCESS,
+                           hidl_vec<uint8_t>(std::vector<uint8_t>(it->second.begin(), it->second.begin() + count)));
+}};
+
 // The watchdog: wdgInit, wdgDeInit, wdgSetOnOff, wdgGetOnOff, wdgClear, wdgEnable, wdgSetTimeout
 TVHAL_SIM_CUSTOM(235) {
     std::lock_guard<std::mutex> lock(sim.mMutex);

@@ -340,6 +340,41 @@ TEST(TvhalServerControl, ToolWithoutAServerSaysSoAndABadRequestGivesUsage) {
     EXPECT_EQ(serveControl(*sim, "event 3 1,2 a,,b"), "delivered to 0 callback(s)\n");
 }
 
+TEST(TvhalServerControl, EnvironmentVariablesAreReadAndSetByNameAsTheClientsSeeThem) {
+    sp<TvhalServerSim> sim = new TvhalServerSim();
+    EXPECT_EQ(serveControl(*sim, "env ubootenv.var.suspend"), "error: no environment variable ubootenv.var.suspend\n");
+    EXPECT_EQ(serveControl(*sim, "env ubootenv.var.suspend off now"), "ok\n");
+    std::string value;
+    sim->readEnv("ubootenv.var.suspend", [&](int32_t, const hidl_string& v) { value = v; });
+    EXPECT_EQ(value, "off now") << "the rest of the line is the value";
+    EXPECT_EQ(static_cast<int32_t>(sim->writeEnv("ubootenv.var.cec_ac_wakeup", "1")), 0);
+    EXPECT_EQ(serveControl(*sim, "env ubootenv.var.cec_ac_wakeup"), "1\n");
+    EXPECT_EQ(serveControl(*sim, "env").rfind("usage:", 0), 0u);
+}
+
+TEST(TvhalServerState, UserKeyDataIsKeptByNameAndReadBackUpToTheLengthAsked) {
+    sp<TvhalServerSim> sim = new TvhalServerSim();
+    Result_hidl result = Result_hidl::SUCCESS;
+    std::vector<uint8_t> read;
+    auto keep = [&](Result_hidl r, const hidl_vec<uint8_t>& data) {
+        result = r;
+        read.assign(data.begin(), data.end());
+    };
+    sim->readUKeyData("hdcp_rx", 16, keep);
+    EXPECT_EQ(result, Result_hidl::FAILURE) << "never written";
+    EXPECT_TRUE(read.empty());
+
+    EXPECT_EQ(static_cast<int32_t>(sim->writeUKeyData("hdcp_rx", hidl_vec<uint8_t>{1, 2, 3, 4}, 4)), 0);
+    EXPECT_EQ(static_cast<int32_t>(sim->writeUKeyData("mac", hidl_vec<uint8_t>{9}, 1)), 0);
+    sim->readUKeyData("hdcp_rx", 16, keep);
+    EXPECT_EQ(result, Result_hidl::SUCCESS);
+    EXPECT_EQ(read, (std::vector<uint8_t>{1, 2, 3, 4}));
+    sim->readUKeyData("hdcp_rx", 2, keep);
+    EXPECT_EQ(read, (std::vector<uint8_t>{1, 2}));
+    sim->readUKeyData("mac", 16, keep);
+    EXPECT_EQ(read, (std::vector<uint8_t>{9}));
+}
+
 TEST_F(TvhalServerProcess, KeepsTheStateItsClientsRelyOn) {
     hidl_string node;
     server->getSysNode(ConstCharforSysFsNodeIndex_hidl::DISPLAY_MODE,
