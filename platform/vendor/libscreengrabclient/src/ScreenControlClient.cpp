@@ -6,6 +6,7 @@
 #include <screencontrol/screengrab_control.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <sstream>
 
@@ -23,6 +24,7 @@ struct State {
     std::vector<Capture> captures;
     bool noInstance = false;
     bool failing = false;
+    std::vector<uint8_t> picture;
 };
 
 State& state() {
@@ -30,7 +32,8 @@ State& state() {
     return *s;
 }
 
-const char kUsage[] = "usage: captures | no-instance on|off | fail on|off | reset\n";
+const char kUsage[] =
+        "usage: captures | no-instance on|off | fail on|off | picture VALUE [BYTES] | picture off | reset\n";
 
 bool onOff(const std::string& word, bool* value) {
     if (word == "on") return *value = true, true;
@@ -46,6 +49,16 @@ std::string serve(const std::string& line) {
     if (command == "captures" && word.empty()) return capturesText();
     if (command == "reset" && word.empty()) {
         reset();
+        return "ok\n";
+    }
+    if (command == "picture" && word == "off" && extra.empty()) return setPicture({}), "ok\n";
+    if (command == "picture" && !word.empty()) {
+        // All pixels one value, 1280 x 720 of them unless a byte count is given.
+        char* end = nullptr;
+        const long pixel = strtol(word.c_str(), &end, 0);
+        const long bytes = extra.empty() ? 1280L * 720L : strtol(extra.c_str(), nullptr, 0);
+        if (*end != '\0' || pixel < 0 || pixel > 255 || bytes <= 0 || bytes > kMaxPixels) return kUsage;
+        setPicture(std::vector<uint8_t>(static_cast<size_t>(bytes), static_cast<uint8_t>(pixel)));
         return "ok\n";
     }
     if (extra.empty() && onOff(word, &value)) {
@@ -89,9 +102,15 @@ void setFailing(bool failing) {
     state().failing = failing;
 }
 
+void setPicture(const std::vector<uint8_t>& pixels) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().picture = pixels;
+}
+
 void reset() {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().captures.clear();
+    state().picture.clear();
     state().noInstance = false;
     state().failing = false;
 }
@@ -115,12 +134,26 @@ int ScreenControlClient::startScreenCapBuffer(int left, int top, int right, int 
                                               int height, int type, void** data, uint32_t* length) {
     control::Capture capture{left, top, right, bottom, width, height, type, false};
     bool failing;
+    std::vector<uint8_t> picture;
     {
         std::lock_guard<std::mutex> lock(control::state().mutex);
         failing = control::state().failing;
+        picture = control::state().picture;
     }
     *data = nullptr;
     *length = 0;
+    if (!failing && !picture.empty()) {
+        void* copy = malloc(picture.size());
+        if (copy != nullptr) {
+            memcpy(copy, picture.data(), picture.size());
+            *data = copy;
+            *length = static_cast<uint32_t>(picture.size());
+            capture.delivered = true;
+        }
+        std::lock_guard<std::mutex> lock(control::state().mutex);
+        control::state().captures.push_back(capture);
+        return capture.delivered ? 0 : -1;
+    }
     const long long pixels = static_cast<long long>(width) * height;
     uint8_t* pixelsOut = nullptr;
     if (!failing && width > 0 && height > 0 && pixels <= control::kMaxPixels) {

@@ -65,6 +65,25 @@ TEST_F(ScreenGrab, NoInstanceAndFailingCapturesAsSet) {
     EXPECT_FALSE(made[1].delivered);
 }
 
+TEST_F(ScreenGrab, AChosenPictureIsHandedOutWhateverSizeIsAsked) {
+    auto client = ScreenControlClient::getInstance();
+    ASSERT_NE(client, nullptr);
+    control::setPicture(std::vector<uint8_t>(6, 42));
+    void* data = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(client->startScreenCapBuffer(-1, -1, -1, -1, 1280, 720, 1, &data, &length), 0);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(length, 6u);  // shorter than asked
+    EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + 6),
+              std::vector<uint8_t>(6, 42));
+    free(data);
+    control::setPicture({});
+    ASSERT_EQ(client->startScreenCapBuffer(-1, -1, -1, -1, 2, 2, 1, &data, &length), 0);
+    EXPECT_EQ(length, 4u);
+    EXPECT_EQ(static_cast<uint8_t*>(data)[3], control::patternAt(1, 1, 1));
+    free(data);
+}
+
 int tool(const std::vector<std::string>& args) {
     std::vector<std::string> all = {"-p", std::to_string(getpid())};
     all.insert(all.end(), args.begin(), args.end());
@@ -84,6 +103,14 @@ TEST_F(ScreenGrab, TheToolDrivesTheLibraryOfARunningProcess) {
     uint32_t length = 0;
     EXPECT_EQ(ScreenControlClient::getInstance()->startScreenCapBuffer(1, 2, 3, 4, 2, 2, 0, &data, &length), -1);
     EXPECT_EQ(tool({"captures"}), 0);
+    EXPECT_EQ(tool({"fail", "off"}), 0);
+    EXPECT_EQ(tool({"picture", "9", "3"}), 0);
+    ASSERT_EQ(ScreenControlClient::getInstance()->startScreenCapBuffer(1, 2, 3, 4, 2, 2, 0, &data, &length), 0);
+    EXPECT_EQ(length, 3u);
+    EXPECT_EQ(static_cast<uint8_t*>(data)[2], 9);
+    free(data);
+    EXPECT_EQ(tool({"picture", "off"}), 0);
+    EXPECT_EQ(tool({"picture", "300"}), 2);
     EXPECT_EQ(tool({"fail", "maybe"}), 2);
     EXPECT_EQ(tool({}), 2);
     EXPECT_EQ(tool({"reset"}), 0);

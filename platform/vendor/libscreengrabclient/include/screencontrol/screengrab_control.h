@@ -21,6 +21,9 @@ std::string capturesText();
 void setNoInstance(bool none);
 // Captures fail while set.
 void setFailing(bool failing);
+// Captures hand out a copy of these pixels, whatever size is asked (fewer bytes than asked for
+// make a short capture); empty: the test pattern again.
+void setPicture(const std::vector<uint8_t>& pixels);
 // Forgets the captures and the settings.
 void reset();
 

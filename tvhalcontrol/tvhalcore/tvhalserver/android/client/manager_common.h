@@ -36,6 +36,15 @@ struct Singleton {
     }
 };
 
+// The class statics, getInstance and exitInstance of a manager that befriends Singleton<Class>.
+#define TVHAL_MANAGER_SINGLETON(Class)                                                    \
+    std::atomic<Class*> Class::s_pInstance{nullptr};                                      \
+    std::mutex Class::s_mutex;                                                            \
+    Class* Class::getInstance() {                                                         \
+        return ::tvhal_agent::Singleton<Class>::instance(s_pInstance, s_mutex);           \
+    }                                                                                     \
+    void Class::exitInstance() { ::tvhal_agent::Singleton<Class>::exit(s_pInstance, s_mutex); }
+
 // One of the library's values as the agent's parameter type P: enums and numbers by value,
 // a text as a HIDL string (null as the empty one), pointers and records as they are.
 template <class P, class A>

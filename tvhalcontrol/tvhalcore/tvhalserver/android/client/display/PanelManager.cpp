@@ -12,16 +12,7 @@
 
 using tvhal_agent::kNoTest;
 
-std::atomic<PanelManager*> PanelManager::s_pInstance{nullptr};
-std::mutex PanelManager::s_mutex;
-
-PanelManager* PanelManager::getInstance() {
-    return tvhal_agent::Singleton<PanelManager>::instance(s_pInstance, s_mutex);
-}
-
-void PanelManager::exitInstance() {
-    tvhal_agent::Singleton<PanelManager>::exit(s_pInstance, s_mutex);
-}
+TVHAL_MANAGER_SINGLETON(PanelManager)
 
 #define PANEL_MANAGER_DEFINE(noAgent, name, agentName, nargs, types)                             \
     int PanelManager::name(TVHAL_AGENT_PARAMS(nargs, types)) {                                  \

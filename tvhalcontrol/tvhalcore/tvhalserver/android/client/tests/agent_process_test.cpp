@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <future>
+#include <tuple>
 #include <map>
 #include <set>
 #include <sstream>
@@ -23,7 +25,14 @@
 #include <log/log_capture.h>
 #include <tvhost/testing.h>
 
+#include "CPQControl.h"
+#include "PanelManager.h"
+#include "PowerManager.h"
+#include "PqUtils.h"
 #include "SourceManager.h"
+#include "VideoManager.h"
+#include "energy.h"
+#include "tvCoreUtils.h"
 #include "TvEvent.h"
 #include "agent_call.h"
 #include "operation_table.h"
@@ -638,6 +647,66 @@ TEST_F(AgentProcess, TheToolCallsAnOperationByNameThroughTheAgent) {
     EXPECT_EQ(read.out, "0\narg2=V\n");
     EXPECT_TRUE(journalHas("198 writeEnv(\"K\", \"V\") -> 0"));
     EXPECT_TRUE(journalHas("199 readEnv(\"K\") -> 0, \"V\""));
+}
+
+// The core utilities, the display managers and the energy functions in a client process.
+TEST_F(AgentProcess, CoreUtilitiesAndDisplayManagersReachTheServer) {
+    if (!inOwnProcess()) return;
+    startServer();
+    waitForControl();
+    char mode[32] = {};
+    EXPECT_EQ(tvCoreUtils::tvReadSysfs("/sys/class/display/mode", mode, sizeof mode), 0);
+    EXPECT_STREQ(mode, "1080p60hz");
+    EXPECT_EQ(VideoManager::getInstance()->setDisplayVFreq(50), 0);
+    EXPECT_TRUE(toolSays({"sysfs", "/sys/class/display/mode"}, "1080p50hz\n"));
+    ASSERT_EQ(runTool({"sysfs", "/sys/class/test/node", "on"}), 0);
+    EXPECT_EQ(tvCoreUtils::tvReadSysfs("/sys/class/test/node", mode, sizeof mode), 0);
+    EXPECT_STREQ(mode, "on");
+    ASSERT_EQ(runTool({"script", "248", "0"}), 0);
+    ASSERT_EQ(runTool({"script", "277", "0"}), 0);
+    ASSERT_EQ(runTool({"script", "243", "-9"}), 0);
+    EXPECT_EQ(PanelManager::getInstance()->QVL_HAL_PANEL_SetBacklight(40), 0);
+    EXPECT_EQ(PowerManager::getInstance()->setSuspend(), 0);
+    EXPECT_EQ(QVL_HAL_ENERGY_SetAnalogBacklight(7), 0);
+    EXPECT_TRUE(journalHas("248 panelSetBacklight(40) -> 0"));
+    EXPECT_TRUE(journalHas("277 setSuspend() -> 0"));
+    EXPECT_TRUE(journalHas("243 energySetAnalogBacklight(7) -> -9"));
+    EXPECT_TRUE(journalHas("195 tvWriteSysfs(\"/sys/class/display/mode\", \"1080p50hz\""));
+}
+
+// The picture-quality facade and its front end; then, with the server gone and the agent in
+// its reconnect loop (holding the client mutex), the guarded and quiet operations still answer.
+TEST_F(AgentProcess, ThePictureFacadeReachesTheServerAndAnswersWhileTheAgentReconnects) {
+    if (!inOwnProcess()) return;
+    startServer();
+    waitForControl();
+    tvhost::log::Capture capture;
+    tvhalAgent* agent = tvhalAgent::getInstance();
+    CPQControl* pq = CPQControl::getInstance();
+    ASSERT_EQ(runTool({"script", "80", "0"}), 0);
+    EXPECT_EQ(pq->Cpq_SetBrightness(50), 0);
+    EXPECT_EQ(PqUtils::SetAutoGamma(0), 0);
+    EXPECT_TRUE(journalHas("80 cpq_SetBrightness(50) -> 0"));
+    EXPECT_TRUE(journalHas("94 cpq_SetGammaTbl_R([0 3 7 10 "));
+    EXPECT_TRUE(journalHas("96 cpq_SetGammaTbl_B([0 3 7 10 "));
+
+    tvhost::testing::killAndWait(mServer, SIGKILL);
+    mServer = -1;
+    ASSERT_TRUE(waitFor([&] { return countLines(capture, "reinit client .....") == 1; }));
+    ASSERT_FALSE(agent->isConnected());
+    auto answers = std::async(std::launch::async, [pq] {
+        return std::make_tuple(pq->Cpq_SetBrightness(50), pq->SetLocalContrastEnable(1), PqUtils::SetAutoGamma(1),
+                               pq->GetMemcVersion(nullptr, 0));
+    });
+    ASSERT_EQ(answers.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+            << "a guarded or quiet operation waited for the reconnection";
+    EXPECT_EQ(answers.get(), std::make_tuple(-1, 0, 0, 1));
+    startServer();
+    ASSERT_TRUE(waitFor([&] { return countLines(capture, "linkToDeath status: success") == 2; }));
+    waitForControl();
+    ASSERT_EQ(runTool({"script", "80", "0"}), 0);
+    EXPECT_EQ(pq->Cpq_SetBrightness(51), 0);
+    EXPECT_TRUE(journalHas("80 cpq_SetBrightness(51) -> 0"));
 }
 
 }  // namespace

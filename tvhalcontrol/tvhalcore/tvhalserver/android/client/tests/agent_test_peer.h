@@ -6,6 +6,7 @@
 
 #include <mutex>
 
+#include "CPQControl.h"
 #include "SourceManager.h"
 #include "tvhalAgent.h"
 
@@ -42,6 +43,8 @@ public:
     static void destroy(Manager* manager) {
         delete manager;
     }
+    // The picture-quality facade's instance pointer, without making one.
+    static CPQControl* cpqInstance() { return CPQControl::s_pInstance.load(); }
     static SourceManager* sourceManagerWith(tvhalAgent* agent) { return managerWith<SourceManager>(agent); }
 };
 

@@ -1,0 +1,15 @@
+// CQvlHalCoreDLGManger: its rows.
+#define LOG_TAG "zhalserver_CQvlHalCoreDLGManger"
+
+#include "CQvlHalCoreDLGManger.h"
+
+TVHAL_MANAGER_SINGLETON(CQvlHalCoreDLGManger)
+
+CQvlHalCoreDLGManger::CQvlHalCoreDLGManger() : mAgent(tvhalAgent::getInstance()) {}
+
+#define DLG_MANAGER_DEFINE(...) TVHAL_MANAGER_DEFINE(CQvlHalCoreDLGManger, __VA_ARGS__)
+DLG_MANAGER_FORWARDS(DLG_MANAGER_DEFINE)
+#undef DLG_MANAGER_DEFINE
+#define DLG_MANAGER_DEFINE_FIXED(...) TVHAL_MANAGER_DEFINE_FIXED(CQvlHalCoreDLGManger, __VA_ARGS__)
+DLG_MANAGER_FIXED_ANSWERS(DLG_MANAGER_DEFINE_FIXED)
+#undef DLG_MANAGER_DEFINE_FIXED
