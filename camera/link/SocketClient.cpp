@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 #include <log/log.h>
 #include <tvhost/runtime.h>
@@ -254,7 +253,8 @@ int SocketClient::socketRead() {
                 reconnectCount = 0;  // an init connected meanwhile: its run goes on here
                 continue;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(mSettings.reconnectPauseMs));
+            tvhost::devices::Clock& clock = mSettings.pauseClock ? *mSettings.pauseClock : tvhost::devices::systemClock();
+            clock.sleepFor(std::chrono::milliseconds(mSettings.reconnectPauseMs));
             ++reconnectCount;
             continue;
         }

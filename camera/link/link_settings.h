@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <tvhost/devices/clock.h>
+
 namespace android::zstreaming {
 
 struct LinkSettings {
@@ -14,6 +16,8 @@ struct LinkSettings {
     // An absent camera must not hold a binder thread for the kernel's connect retries.
     int connectTimeoutMs = 3000;
     int reconnectPauseMs = 100;
+    // Where the read loop pauses between reconnects; null: the system clock.
+    tvhost::devices::Clock* pauseClock = nullptr;
     // The read loop gives up at the failure after this many.
     int reconnectFailuresAllowed = 10;
     int uninitWaitMs = 5000;

@@ -18,12 +18,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <log/log_capture.h>
+#include <tvhost/devices/sim/fake_clock.h>
 #include <tvhost/fuzz.h>
 #include <tvhost/testing.h>
 
@@ -168,13 +170,17 @@ TEST_F(CameraLink, LengthsOfGigabytesAllocateNothingAndTheLinkReconnects) {
 }
 
 TEST_F(CameraLink, WhenTheCameraGoesTheLoopRetriesElevenTimesThenTheNextInitStartsIt) {
+    tvhost::devices::sim::FakeClock pauses;
+    LinkSettings settings;
+    settings.pauseClock = &pauses;
+    link = std::make_unique<SocketClient>(&sink, settings);
+    link->setCameraPresent(true);
     connect();
     const int port = camera->port();
-    auto closed = std::chrono::steady_clock::now();
     camera->stop();
     ASSERT_TRUE(waitFor([&] { return !link->isReadLoopRunning(); }, 30s));
     // Ten pauses of 100 ms between eleven failed reconnects.
-    EXPECT_GE(std::chrono::steady_clock::now() - closed, 1000ms);
+    EXPECT_EQ(pauses.sleeps(), std::vector<std::chrono::milliseconds>(10, 100ms));
     for (int count = 0; count <= 10; ++count) {
         EXPECT_EQ(linesEqualTo(log, "SocketClient::socketRead reconnectSts:0 reconnectCount:" + std::to_string(count)), 1u)
                 << count;
@@ -187,16 +193,20 @@ TEST_F(CameraLink, WhenTheCameraGoesTheLoopRetriesElevenTimesThenTheNextInitStar
     connect();
     EXPECT_TRUE(link->isReadLoopRunning());
     EXPECT_TRUE(deliveredBy({}).empty());
+    link.reset();  // before the clock its read loop pauses on
 }
 
 TEST_F(CameraLink, UninitWaitsForTheReadLoopAtMostFiveSeconds) {
     connect();
     camera->request({"silent", "1"});  // the break command goes unanswered
-    auto start = std::chrono::steady_clock::now();
-    link->uninit();
-    auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took, 5000ms);
-    EXPECT_LT(took, 10000ms);
+    const size_t before = camera->journal().size();
+    auto uninit = std::async(std::launch::async, [&] { link->uninit(); });
+    // The camera has the break command and keeps quiet: uninit waits for the read loop.
+    ASSERT_TRUE(waitFor([&] { return camera->journal().size() == before + 1; }));
+    EXPECT_EQ(uninit.wait_for(0s), std::future_status::timeout);
+    EXPECT_TRUE(link->isReadLoopRunning());
+    EXPECT_FALSE(log.contains("still running"));
+    ASSERT_EQ(uninit.wait_for(30s), std::future_status::ready);
     EXPECT_TRUE(log.contains("SocketClient::uninit read loop still running after 5000 ms, connection shut down"));
     // The read the loop was blocked in ended with the connection.
     EXPECT_TRUE(waitFor([&] { return !link->isReadLoopRunning(); }));

@@ -150,10 +150,8 @@ TEST_F(MotorService, Qy310MovesPulseTheGpioFilesInOrder) {
         std::vector<int> order;
     } moves[] = {{"motor_down", {146, 147, 147}}, {"motor_up", {146, 147, 146}}};
     for (const Move& move : moves) {
-        auto start = std::chrono::steady_clock::now();
+        // The pulse's length is the driver's (motor_driver_test); here its writes, in order.
         EXPECT_EQ(call({move.call}), "0");
-        // The pulse lasts 200 ms at least.
-        EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
         EXPECT_EQ(writes(), move.order) << move.call;
         EXPECT_EQ(readRootFile(gpioPath(146)), "1\n");
         EXPECT_EQ(readRootFile(gpioPath(147)), "1\n");

@@ -107,10 +107,13 @@ TEST(SignalUtil, ASignalGivenBeforeTheWaitIsKept) {
     signal.signal();
     auto untimed = std::async(std::launch::async, [&] { return signal.wait(); });
     ASSERT_EQ(untimed.wait_for(10s), std::future_status::ready);
-    // Taken once: the next wait waits again.
-    auto start = Clock::now();
-    EXPECT_EQ(signal.wait(200), 0);
-    EXPECT_GE(Clock::now() - start, 200ms);
+    // Taken once: the next wait waits again, until the next signal.
+    auto again = std::async(std::launch::async, [&] { return signal.wait(60000); });
+    ASSERT_TRUE(waitFor([&] { return SignalUtilPeer::isWaiting(signal); }));
+    EXPECT_EQ(again.wait_for(0ms), std::future_status::timeout);
+    signal.signal();
+    ASSERT_EQ(again.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(again.get(), 0);
 }
 
 TEST(SignalUtil, AWakeUpWithoutASignalWaitsOn) {

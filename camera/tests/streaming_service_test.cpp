@@ -170,14 +170,15 @@ TEST_F(StreamingService, AReplyThatComesBeforeTheWaitEndsItAtOnce) {
     cameraAdded();
     ASSERT_EQ(call({"setZoomSwitch", "true"}), "true");
     // The request goes on to its wait only once its reply has been handled.
+    // Its signal came while nobody waited, so it is kept for the wait, which then ends at once
+    // (SignalUtil.ASignalGivenBeforeTheWaitIsKept).
     beforeReplyWait = [this](int cmdId) {
         EXPECT_TRUE(waitFor([&] { return log.contains("ZStreamingService::processResult mCmd = 14, mParam = 3"); }));
+        EXPECT_TRUE(log.contains("SignalUtil::signal mIsWaiting:0"));
     };
-    auto start = Clock::now();
     bool on = false;
     ASSERT_TRUE(service->setZoomMode(3, 1, &on).isOk());
     EXPECT_TRUE(on);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(ZStreamingService::kReplyWaitMs));
 }
 
 TEST_F(StreamingService, LongRepliesKeepTheirFirst99Characters) {

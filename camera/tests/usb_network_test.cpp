@@ -61,13 +61,14 @@ void inOwnNamespace(std::string* skipped) {
     ASSERT_EQ(interfaceFlags("usb0") & IFF_UP, 0);
 
     FakeDevices::clear();
-    Detector detector(&tvhost::devices::systemClock(), true);
+    Detector detector(nullptr, true);
     FakeDevices::network(0, "2bc5/604/100");
     FakeDevices::video(3, "2bc5/604/100");
 
-    auto start = std::chrono::steady_clock::now();
+    detector.fakeClock.clear();
     detector.deliver("add@/devices/platform/usb1/1-1/1-1:1.0/video4linux/video3");
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
+    // The detection begins with its pause.
+    EXPECT_EQ(detector.fakeClock.sleeps(), std::vector<std::chrono::milliseconds>{200ms});
     EXPECT_EQ(detector.sink.adds(), 1);
     EXPECT_TRUE(detector->isNetworkSetUp());
     EXPECT_TRUE(detector->isKeepAlive());
