@@ -2,6 +2,9 @@
 #define LOG_TAG "SysAudioBridge"
 
 #include "SysAudioBridge.h"
+#include "audio_effect.h"
+#include "audio_effect_params.h"
+#include "audio_fade.h"
 #include "audio_event_listener.h"
 #include "audio_hal_params.h"
 #include "audio_routing.h"
@@ -16,6 +19,11 @@ const AudioCmdFuncEntry AudioCmdFuncTable[] = {
     AUDIO_HAL_SETTERS(AUDIO_CMD_ROW)
     {0x101b, droidSetTsPlayerAudioParams},
     AUDIO_HAL_GETTERS(AUDIO_CMD_ROW)
+    AUDIO_FADE_COMMANDS(AUDIO_CMD_ROW)
+    AUDIO_EFFECT_COMMANDS(AUDIO_CMD_ROW)
+    AUDIO_EFFECT_VALUE_COMMANDS(AUDIO_CMD_ROW)
+    AUDIO_EFFECT_ENABLE_COMMANDS(AUDIO_CMD_ROW)
+    AUDIO_EFFECT_LIST_COMMANDS(AUDIO_CMD_ROW)
 };
 
 #undef AUDIO_CMD_ROW

@@ -87,6 +87,14 @@ int AudioSystem_getParameters_string(const char* key, char* value) {
     return 0;
 }
 
+int32_t halValueNumber(const char* text) {
+    errno = 0;
+    long long number = std::strtoll(text, nullptr, 10);
+    if (number > INT32_MAX) return INT32_MAX;
+    if (number < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(number);
+}
+
 // Setters.
 
 namespace {
@@ -140,15 +148,6 @@ int32_t runHalSetter(const HalSetter& row, const char* function, std::vector<uin
 AUDIO_HAL_SETTERS(AUDIO_HAL_SETTER_ROW)
 #undef AUDIO_HAL_SETTER_ROW
 
-// The number the value text's leading decimal digits give (0 when none), held to int32.
-int32_t leadingNumber(const char* text) {
-    errno = 0;
-    long long number = std::strtoll(text, nullptr, 10);
-    if (number > INT32_MAX) return INT32_MAX;
-    if (number < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(number);
-}
-
 int32_t runHalGetter(const char* key, bool takesDelayType, const char* function,
                      std::vector<uint32_t>& in, std::vector<uint32_t>& out) {
     if (takesDelayType) {
@@ -160,7 +159,7 @@ int32_t runHalGetter(const char* key, bool takesDelayType, const char* function,
     }
     char value[kHalReplyBuffer];
     if (AudioSystem_getParameters_string(key, value) != 0) return -1;
-    out.push_back(static_cast<uint32_t>(leadingNumber(value)));
+    out.push_back(static_cast<uint32_t>(halValueNumber(value)));
     return 0;
 }
 

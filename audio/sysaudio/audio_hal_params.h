@@ -12,6 +12,8 @@ int AudioSystem_setParameters(const char* key, int32_t value);
 int AudioSystem_setParameters_string(const char* key, const char* value);
 // Copies the value of `key` into `value` (1024 bytes); -1 when the HAL has no answer for it.
 int AudioSystem_getParameters_string(const char* key, char* value);
+// The number a value text's leading decimal digits give (0 when none), held to int32.
+int32_t halValueNumber(const char* text);
 
 // The setter commands, one row each: id, handler, key, the value sent (Flag: 1 when in[0] is not
 // 0; AsIs: in[0] as a signed number; Text: inStr[0]), the name in the handler's log line (none:

@@ -9,11 +9,13 @@
 #include <log/log.h>
 
 #include "service/CameraMotorService.h"
+#include "service/ZStreamingService.h"
 
 using namespace android;
 
 namespace {
 
+constexpr char kStreamingService[] = "zstreamingservice";
 constexpr char kCameraMotorService[] = "cameramotorservice";
 
 // As on the target, registration waits for the service manager to be there.
@@ -32,6 +34,7 @@ void registerService(const char* name, const sp<IBinder>& service) {
 int main() {
     sp<ProcessState> process(ProcessState::self());
     waitForServiceManager();
+    registerService(kStreamingService, sp<zstreaming::ZStreamingService>::make());
     registerService(kCameraMotorService, sp<zstreaming::CameraMotorService>::make());
     process->startThreadPool();
     IPCThreadState::self()->joinThreadPool();

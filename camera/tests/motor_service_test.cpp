@@ -17,7 +17,7 @@
 #include <tvhost/testing.h>
 #include <zep/zstreaming/IZCameraMotor.h>
 
-#include "motor_client.h"
+#include "tool_runner.h"
 
 namespace android::zstreaming::testing {
 namespace {

@@ -16,7 +16,7 @@
 #include <tvhost/devices/sim/simulated_devices.h>
 #include <tvhost/testing.h>
 
-#include "motor_client.h"
+#include "tool_runner.h"
 #include "service/CameraMotorService.h"
 
 namespace android::zstreaming::testing {

@@ -22,27 +22,13 @@
 #include <tvhost/devices/clock.h>
 #include <tvhost/testing.h>
 
+#include "net_namespace.h"
 #include "usb_fixture.h"
 
 namespace android::zstreaming::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-ino_t namespaceOf(const char* path) {
-    struct stat info {};
-    return stat(path, &info) == 0 ? info.st_ino : 0;
-}
-
-// Runs a command in the calling thread's namespace; its output.
-std::string run(const std::string& command) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    std::string output;
-    char buffer[512];
-    while (pipe != nullptr && fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-    if (pipe != nullptr) pclose(pipe);
-    return output;
-}
 
 short interfaceFlags(const char* name) {
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);

@@ -8,18 +8,13 @@
 
 #include <log/log.h>
 
+#include "utils/thread_name.h"
+
 namespace android::zstreaming {
 namespace {
 
 // The worker that starts its body before any hand-off: the USB detector's event loop.
 constexpr const char* kStartAtOnce = "ThreadUEvent";
-
-// The kernel keeps 15 characters of a thread name.
-void setKernelName(const char* name) {
-    char kernelName[16] = {};
-    memcpy(kernelName, name, strnlen(name, sizeof kernelName - 1));
-    pthread_setname_np(pthread_self(), kernelName);
-}
 
 }  // namespace
 
@@ -121,7 +116,7 @@ void* PThreadUtil::takeHandOff() {
 
 int PThreadUtil::onProcess() {
     ALOGD("PThreadUtil::onProcess %s", mThreadName);
-    setKernelName(mThreadName);
+    setKernelThreadName(mThreadName);
     if (strcmp(mThreadName, kStartAtOnce) == 0) {
         int retInt = mThreadObject->selfProcess(const_cast<char*>(mThreadName),
                                                 const_cast<char*>(mThreadName));

@@ -28,7 +28,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <string>
-#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
@@ -55,7 +54,11 @@ pid_t runningKeeper() {
     const int fd = open(lockPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return -1;
     pid_t pid = -1;
-    if (flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    // Only asks: a probe that took the lock, even briefly, would turn a keeper starting meanwhile away.
+    struct flock query = {};
+    query.l_type = F_WRLCK;
+    query.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_GETLK, &query) == 0 && query.l_type != F_UNLCK) {
         char text[32] = {};
         if (read(fd, text, sizeof text - 1) > 0) pid = pid_t(atoi(text));
         if (pid <= 0) pid = 0;  // locked, pid not written yet
@@ -81,7 +84,11 @@ int takeLock() {
         fprintf(stderr, "keeper: cannot open %s: %s\n", lockPath().c_str(), strerror(errno));
         return -1;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // An open-file-description lock: the background keeper's child inherits it with the descriptor.
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
         close(fd);
         return -1;
     }

@@ -133,6 +133,19 @@ int TvhalServerSim::held() const {
     return mHeldCalls;
 }
 
+bool TvhalServerSim::sysfs(const std::string& path, std::string* value) const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto it = mSysfs.find(path);
+    if (it == mSysfs.end()) return false;
+    *value = it->second;
+    return true;
+}
+
+void TvhalServerSim::setSysfs(const std::string& path, const std::string& value) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mSysfs[path] = value;
+}
+
 void TvhalServerSim::enter(uint32_t code) {
     std::unique_lock<std::mutex> lock(mMutex);
     if (mHeldCode != code) return;

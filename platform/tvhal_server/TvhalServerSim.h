@@ -60,6 +60,9 @@ public:
     void release();
     // How many calls wait now.
     int held() const;
+    // A node of the sysfs map that tvReadSysfs and tvWriteSysfs reach; false when it is not set.
+    bool sysfs(const std::string& path, std::string* value) const;
+    void setSysfs(const std::string& path, const std::string& value);
     // Sends an event to the callback given by setCallback and to every registered one.
     // Returns how many callbacks took it.
     size_t emitEvent(int32_t type, const hidl_vec<int32_t>& ints, const hidl_vec<hidl_string>& strings);

@@ -27,7 +27,7 @@ namespace {
 constexpr const char kUsage[] =
         "usage: event TYPE [INTS [STRINGS]] | journal | clear-journal | script CODE VALUE |\n"
         "       reply CODE RESULTS | reply 320 COMMAND RESULTS | clear-scripts |\n"
-        "       wakeup-mode MODE | hold CODE | release | held | die\n";
+        "       wakeup-mode MODE | hold CODE | release | held | sysfs PATH [VALUE] | die\n";
 
 // Fields split at each `separator`, empty ones kept ("a,,b" is three).
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -161,6 +161,15 @@ std::string serveControl(TvhalServerSim& sim, const std::string& line) {
         return "ok\n";
     }
     if (command == "held" && words.size() == 1) return std::to_string(sim.held()) + "\n";
+    if (command == "sysfs" && words.size() >= 2 && !words[1].empty()) {
+        if (words.size() > 2) {
+            sim.setSysfs(words[1], restAfter(line, 2));
+            return "ok\n";
+        }
+        std::string value;
+        if (!sim.sysfs(words[1], &value)) return "error: no sysfs node " + words[1] + "\n";
+        return value + "\n";
+    }
     if (command == "die" && words.size() == 1) {
         ALOGI("told to die");
         kill(getpid(), SIGKILL);
@@ -288,6 +297,21 @@ status_t SimControl::held(int* calls) {
     const status_t err = call("held", &reply);
     if (err == OK) *calls = static_cast<int>(std::strtol(reply.c_str(), nullptr, 10));
     return err;
+}
+
+status_t SimControl::readSysfs(const std::string& path, std::string* value) {
+    std::string reply;
+    const status_t err = call("sysfs " + path, &reply);
+    if (err == OK) *value = reply.substr(0, reply.size() - 1);
+    return err;
+}
+
+status_t SimControl::writeSysfs(const std::string& path, const std::string& value) {
+    if (path.find_first_of(" \n") != std::string::npos || value.find('\n') != std::string::npos) {
+        return BAD_VALUE;
+    }
+    std::string reply;
+    return call("sysfs " + path + " " + value, &reply);
 }
 
 status_t SimControl::die() {

@@ -9,6 +9,7 @@
 //   reply 320 COMMAND RESULTS        one transact command's result and reply bytes
 //   hold CODE | release              calls of CODE wait in the server until released
 //   held                             how many calls wait
+//   sysfs PATH [VALUE]               prints a node of the sysfs map, or sets it
 //   clear-scripts | wakeup-mode MODE | die
 #pragma once
 
@@ -50,6 +51,10 @@ public:
     ::android::status_t hold(uint32_t code);
     ::android::status_t release();
     ::android::status_t held(int* calls);
+    // A node of the server's sysfs map; UNKNOWN_ERROR when it is not set. A path holds no space
+    // and neither holds a newline (BAD_VALUE).
+    ::android::status_t readSysfs(const std::string& path, std::string* value);
+    ::android::status_t writeSysfs(const std::string& path, const std::string& value);
     // OK when the server is gone afterwards.
     ::android::status_t die();
 

@@ -15,7 +15,6 @@
 #include <zutils/zos_os.h>
 #include <zutils/zutils_sim.h>
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -31,42 +30,6 @@
 #include "alg_light_sensor.h"
 
 namespace {
-
-constexpr uint32_t kPixels = 60000;  // fits the 16 bits the statistics keep per bin
-
-struct Scene {
-    const char *name;
-    uint32_t apl;
-    // Share of the pixels per bin range: first bin, last bin, percent.
-    std::vector<std::array<uint32_t, 3>> spread;
-};
-
-const Scene kScenes[] = {
-    {"normal", 110, {{4, 27, 100}}},
-    {"bright", 200, {{16, 31, 100}}},
-    {"dark", 30, {{0, 8, 100}}},
-    {"black", 1, {{0, 0, 100}}},
-    {"logo", 12, {{0, 0, 92}, {28, 31, 8}}},
-};
-
-const Scene *findScene(const std::string &name) {
-    for (const Scene &s : kScenes) {
-        if (name == s.name) return &s;
-    }
-    return nullptr;
-}
-
-void feed(const Scene &scene) {
-    zhal_distribution frame{};
-    for (const auto &range : scene.spread) {
-        uint32_t bins = range[1] - range[0] + 1;
-        uint32_t each = kPixels * range[2] / 100 / bins;
-        for (uint32_t k = range[0]; k <= range[1]; ++k) frame.entries[k].count = each;
-    }
-    frame.bin_number = 32;
-    zhal_sim::setDefault(zhal_sim::Call::GetDistribution, 0, zhal_sim::bytesOf(frame));
-    zhal_sim::setDefault(zhal_sim::Call::GetAverageLuma, 0, zhal_sim::bytesOf(scene.apl));
-}
 
 // Milliseconds of the tick when the HAL's write clock started.
 uint32_t gStart = 0;
@@ -173,7 +136,7 @@ int run(std::istream &script) {
     zhal_sim::reset();
     zhal_sim::setRecording(false);
     gStart = os_get_tickcount();
-    feed(kScenes[0]);
+    zhal_sim::setScene("normal");
     setUpEngine();
     zhal_sim::setWriteListener(printWrite);
     zutils_sim::pq::setSetListener(printSet);
@@ -198,14 +161,13 @@ int run(std::istream &script) {
             setting->apply(value);
             continue;
         }
-        const Scene *scene = findScene(word);
-        if (scene == nullptr) {
+        uint32_t apl = 0;
+        if (!zhal_sim::setScene(word, &apl)) {
             fprintf(stderr, "pqalg_sim: unknown scene: %s\n", word.c_str());
             continue;
         }
-        printf("# t=%ums scene %s for %ums (APL %u)\n", os_get_tickcount() - gStart, scene->name, value, scene->apl);
+        printf("# t=%ums scene %s for %ums (APL %u)\n", os_get_tickcount() - gStart, word.c_str(), value, apl);
         fflush(stdout);
-        feed(*scene);
         os_msleep(value);
     }
     stopThreads();

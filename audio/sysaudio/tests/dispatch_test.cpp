@@ -14,6 +14,9 @@
 #include <log/log_capture.h>
 
 #include "SysAudioBridge.h"
+#include "audio_effect.h"
+#include "audio_effect_params.h"
+#include "audio_fade.h"
 #include "audio_event_listener.h"
 #include "audio_hal_params.h"
 #include "audio_routing.h"
@@ -79,12 +82,47 @@ TEST_F(Dispatch, EachIdReachesItsNamedHandler) {
         {0x9004, droidGetAudioHalAudioDelay},
         {0x9006, droidGetAudioHalHdmiinAudioType},
         {0x9007, droidGetAudioHalHdmiinAudioStable},
+        {0x1104, droidAedMasterVolumeFadeInit},
+        {0x1105, droidAedMasterVolumeFadeUnInit},
+        {0x1106, droidAedMasterVolumeFadeStart},
+        {0x2003, droidCreateAudioTrackBeforeCreateAudioEffect},
+        {0x2004, droidReleaseAudioTrackAfterCreateAudioEffect},
+        {0x2005, droidCreateAudioEffect},
+        {0x2006, droidCreateAudioEffect},
+        {0x2007, droidCreateAudioEffect},
+        {0x2008, droidCreateAudioEffect},
+        {0x2009, droidCreateAudioEffect},
+        {0x200a, droidCreateAudioEffect},
+        {0x200b, droidCreateAudioEffect},
+        {0x200c, droidCreateAudioEffect},
+        {0x200d, droidCreateAudioEffect},
+        {0x200e, droidCreateAudioEffect},
+        {0x200f, droidCreateAudioEffect},
+        {0x3001, droidSetAudioEffectParameter_Balance},
+        {0x3101, droidSetAudioEffectParameter_AVLOneParam},
+        {0x3201, droidSetAudioEffectParameter_HPEQOneParam},
+        {0x3202, droidSetAudioEffectParameter_HPEQUpdateOneBand},
+        {0x3213, droidSetAudioEffectParameter_HPEQUpdateAllBand},
+        {0x3501, droidSetAudioEffectParameter_VirtualXOneParam},
+        {0x3502, droidSetAudioEffectParameter_VirtualXMultiParam},
+        {0x3503, droidSetAudioEffectParameter_VirtualXAllEnable},
+        {0x3601, droidSetAudioEffectParameter_DPEOneParam},
+        {0x3701, droidSetAudioEffectParameter_DapV2OneParam},
+        {0x3702, droidSetAudioEffectParameter_DapV2MultiParam},
+        {0x3703, droidSetAudioEffectParameter_DapV2UserDatPath},
+        {0x3704, droidSetAudioEffectParameter_DapV2AllEnable},
+        {0x3901, droidSetAudioEffectParameter_QvlPeqV2OneParam},
+        {0x3902, droidSetAudioEffectParameter_QvlPeqMultiParam},
+        {0x3a01, droidSetAudioEffectParameter_HearAidOneParam},
+        {0x3a02, droidSetAudioEffectParameter_HearAidMultiParam},
+        {0xb200, droidGetAudioEffectParameter_HPEQOneParam},
     };
     for (const Row& row : expected) {
         auto found = AudioCmdFuncMap.find(row.id);
         ASSERT_NE(found, AudioCmdFuncMap.end()) << std::hex << row.id;
         EXPECT_EQ(found->second, row.handler) << std::hex << row.id;
     }
+    EXPECT_EQ(std::size(expected), 74u);
     EXPECT_EQ(AudioCmdFuncMap.size(), std::size(expected));
     // Every id of the table is listed once.
     std::set<uint32_t> ids;

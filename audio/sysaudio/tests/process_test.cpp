@@ -157,6 +157,27 @@ TEST_F(SysAudioProcess, AKilledAudioServerIsWatchedUntilItIsBack) {
     EXPECT_EQ(kill(service.pid(), 0), 0);
 }
 
+TEST_F(SysAudioProcess, EffectCommandsFromTheShellReachTheEffect) {
+    startAll();
+    EXPECT_EQ(runTool("audioctl", {"cmd", "0x2003"}).out, "ret 0\n");
+    EXPECT_NE(runTool("audioctl", {"tracks"}).out.find("volume=1,1 started=1\n"), std::string::npos);
+    EXPECT_EQ(runTool("audioctl", {"cmd", "0x2007", "5"}).out, "ret 0\n");
+    const std::string effects = runTool("audioctl", {"effects"}).out;
+    EXPECT_EQ(effects.rfind("1 5112a99e-b8b9-4c5e-91fd-a804d29c36b2 61821587-ce3c-4aac-9122-86d874ea1fb1 1 ", 0), 0u)
+            << effects;
+    EXPECT_EQ(runTool("audioctl", {"cmd", "0x3502", "12", "2", "16384", "-32768"}).out, "ret 0\n");
+    EXPECT_EQ(runTool("audioctl", {"effect-log"}).out,
+              "1 5112a99e-b8b9-4c5e-91fd-a804d29c36b2 set param=12 psize=4 vsize=8 value=0000003f000080bf\n");
+    // The effect's refusal comes back as the command's result.
+    EXPECT_EQ(runTool("audioctl", {"effect-script", "1", "12", "-22"}).status, 0);
+    EXPECT_EQ(runTool("audioctl", {"cmd", "0x3502", "12", "1", "1"}).out, "ret -22\n");
+    // Control lost: the slot is emptied and the next create makes a new effect.
+    EXPECT_EQ(runTool("audioctl", {"effect-event", "1", "0"}).status, 0);
+    EXPECT_TRUE(waitForLog(service.pid(), "set AudioEffect object[5] as null"));
+    EXPECT_EQ(runTool("audioctl", {"cmd", "0x2007", "5"}).out, "ret 0\n");
+    EXPECT_NE(runTool("audioctl", {"effects"}).out.find("\n2 5112a99e-"), std::string::npos);
+}
+
 TEST_F(SysAudioProcess, AnswersSignalsWithLogLinesAndTheDump) {
     startAll();
     EXPECT_EQ(runTool("audioctl", {"cmd", "0x1007", "5"}).out, "ret 0\n");

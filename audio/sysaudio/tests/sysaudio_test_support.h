@@ -1,8 +1,11 @@
 // Puts the service's state back to how the process starts, so that each test of this process
 // sees a first command again: the start-up flag, the routing globals, the TS player, the fade
-// record, the command history, the registered error callback and the listener's callbacks.
+// record (its worker ended, the steady clock back), the effect slots, the track and the parameter
+// records, the command history, the registered error callback and the listener's callbacks.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,5 +20,11 @@ struct CmdRun {
     std::vector<std::string> outStr;
 };
 CmdRun runCmd(std::vector<uint32_t> in, std::vector<std::string> inStr = {});
+
+// Runs `work` on a thread of its own and waits for it at most `bound`. Work that does not end in
+// time is a hang the process cannot recover from (it holds the command lock): it is reported and
+// the test process aborts.
+void runBounded(const char* what, const std::function<void()>& work,
+                std::chrono::milliseconds bound = std::chrono::seconds(60));
 
 }  // namespace sysaudio_test

@@ -102,7 +102,9 @@ status_t AudioEffect::set(const effect_uuid_t* type, const effect_uuid_t* uuid, 
     auto client = sp<audio_framework::EffectClient>::make(this);
     int32_t id = 0;
     bool enabled = false;
-    status_t status = flinger->createEffect(request, package, IInterface::asBinder(client), &id, &enabled);
+    int32_t initStatus = OK;
+    status_t status =
+            flinger->createEffect(request, package, IInterface::asBinder(client), &id, &enabled, &initStatus);
     if (status != OK) {
         client->detach();
         mStatus = status;
@@ -116,7 +118,7 @@ status_t AudioEffect::set(const effect_uuid_t* type, const effect_uuid_t* uuid, 
     mClient = client;
     mFlinger = IInterface::asBinder(flinger);
     audio_framework::registerEffect(client, IInterface::asBinder(flinger));
-    mStatus = OK;
+    mStatus = initStatus;
     return OK;
 }
 
@@ -166,8 +168,9 @@ status_t AudioEffect::setParameter(effect_param_t* param) {
     std::vector<uint8_t> block(bytes, bytes + blockSize(param));
     int32_t effectStatus = 0;
     status_t status = flinger->setEffectParameter(mId, block, &effectStatus);
-    if (status == OK) param->status = effectStatus;
-    return status;
+    if (status != OK) return status;
+    param->status = effectStatus;
+    return effectStatus;
 }
 
 status_t AudioEffect::getParameter(effect_param_t* param) {
@@ -188,8 +191,9 @@ status_t AudioEffect::getParameter(effect_param_t* param) {
     const uint32_t answered = answer.size() >= valueStart
                                       ? static_cast<uint32_t>(answer.size() - valueStart)
                                       : 0;
-    const uint32_t kept = std::min(std::min(header.vsize, answered), capacity);
     param->status = header.status;
+    if (header.status != 0) return OK;
+    const uint32_t kept = std::min(std::min(header.vsize, answered), capacity);
     param->vsize = kept;
     if (kept > 0) std::memcpy(param->data + offset, answer.data() + valueStart, kept);
     return OK;

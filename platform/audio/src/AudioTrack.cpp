@@ -34,9 +34,10 @@ sp<IAudioFlinger> AudioTrack::instanceFlinger() const {
 
 status_t AudioTrack::set(audio_stream_type_t streamType, uint32_t sampleRate, audio_format_t format,
                          audio_channel_mask_t channelMask, size_t frameCount,
-                         audio_output_flags_t flags, legacy_callback_t, void*, int32_t,
-                         const sp<IMemory>& sharedBuffer, bool, audio_session_t sessionId,
-                         transfer_type transferType, const audio_offload_info_t*,
+                         audio_output_flags_t flags, legacy_callback_t cbf, void*,
+                         int32_t notificationFrames, const sp<IMemory>& sharedBuffer,
+                         bool threadCanCallJava, audio_session_t sessionId,
+                         transfer_type transferType, const audio_offload_info_t* offloadInfo,
                          const content::AttributionSourceState& attributionSource,
                          const audio_attributes_t* pAttributes, bool doNotReconnect,
                          float maxRequiredSpeed, audio_port_handle_t selectedDeviceId) {
@@ -62,8 +63,12 @@ status_t AudioTrack::set(audio_stream_type_t streamType, uint32_t sampleRate, au
     request.channelMask = channelMask;
     request.frameCount = frameCount;
     request.flags = flags;
+    request.hasCallback = cbf != nullptr ? 1 : 0;
+    request.notificationFrames = notificationFrames;
+    request.threadCanCallJava = threadCanCallJava ? 1 : 0;
     request.session = sessionId;
     request.transferType = transferType;
+    request.hasOffloadInfo = offloadInfo != nullptr ? 1 : 0;
     request.uid = attributionSource.uid;
     request.pid = attributionSource.pid;
     if (pAttributes != nullptr) {
@@ -74,12 +79,16 @@ status_t AudioTrack::set(audio_stream_type_t streamType, uint32_t sampleRate, au
     request.maxRequiredSpeed = maxRequiredSpeed;
     request.selectedDeviceId = selectedDeviceId;
     int32_t id = 0;
-    mStatus = flinger->createTrack(request, &id);
-    if (mStatus == OK) {
-        mId = id;
-        mFlinger = IInterface::asBinder(flinger);
+    int32_t initStatus = OK;
+    status_t status = flinger->createTrack(request, &id, &initStatus);
+    if (status != OK) {
+        mStatus = status;
+        return status;
     }
-    return mStatus;
+    mId = id;
+    mFlinger = IInterface::asBinder(flinger);
+    mStatus = initStatus;
+    return OK;
 }
 
 status_t AudioTrack::initCheck() const {

@@ -29,7 +29,8 @@ const char kUsage[] =
         "       audioctl patches | configs | connect TYPE 0|1 | music-output TYPE|auto\n"
         "       audioctl churn N [ports|patches]\n"
         "       audioctl fail CALL STATUS | calls [CALL] | reset\n"
-        "       audioctl effects | effect-event ID EVENT VALUE | effect-answer UUID PARAM_HEX VALUE_HEX\n"
+        "       audioctl effects | effect-log | effect-event ID|all EVENT [VALUE]\n"
+        "       audioctl effect-script ID|UUID PARAM STATUS [VALUE_HEX]\n"
         "       audioctl tracks | volume INDEX DB | force-use USAGE CONFIG\n"
         "       audioctl kill | down | up | status\n"
         "Numbers are decimal, 0x hex or negative.\n";

@@ -34,6 +34,7 @@
 #include <log/log.h>
 #include <tvhost/audio/service_names.h>
 #include <tvhost/control.h>
+#include <tvhost/runtime.h>
 
 #include "control_words.h"
 #include "server_state.h"
@@ -314,6 +315,8 @@ int main(int argc, char** argv) {
     if (options.serve) return serve(options);
     std::vector<audio_sim::PortSpec> ports;
     if (!loadPorts(options, &ports)) return 2;
+    // An unsafe runtime directory is refused here, once, before any server child could say it too.
+    tvhost::runtimeDir();
     Supervisor supervisor(options, argv[0]);
     return supervisor.run();
 }

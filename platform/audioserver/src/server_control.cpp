@@ -11,6 +11,7 @@
 #include <log/log.h>
 #include <media/AudioEffect.h>
 
+#include "control_parse.h"
 #include "server_state.h"
 
 namespace audio_sim {
@@ -18,11 +19,29 @@ namespace audio_sim {
 namespace {
 
 #define TVHOST_AUDIO_NAME(name, params, args) #name,
+// The operations, and what the server answers in a result rather than by failing a call: the
+// init of an effect or a track that was made.
 constexpr const char* kOperations[] = {
-    AUDIO_FLINGER_OPERATIONS(TVHOST_AUDIO_NAME) AUDIO_POLICY_OPERATIONS(TVHOST_AUDIO_NAME)};
+    AUDIO_FLINGER_OPERATIONS(TVHOST_AUDIO_NAME) AUDIO_POLICY_OPERATIONS(TVHOST_AUDIO_NAME)
+    "AudioEffect::initCheck", "AudioTrack::initCheck"};
 #undef TVHOST_AUDIO_NAME
 
-// A decimal, 0x hex or negative number that fits in [low, high].
+const char* roleName(audio_port_role_t role) {
+    return role == AUDIO_PORT_ROLE_SINK ? "sink" : role == AUDIO_PORT_ROLE_SOURCE ? "source" : "none";
+}
+
+// The device types of a patch's sources or sinks, joined by ",".
+std::string deviceTypes(const audio_port_config* configs, unsigned int count) {
+    std::string text;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (i > 0) text += ",";
+        text += hexWord(configs[i].ext.device.type);
+    }
+    return text;
+}
+
+}  // namespace
+
 bool parseNumber(const std::string& text, long long low, long long high, long long* value) {
     if (text.empty()) return false;
     errno = 0;
@@ -40,7 +59,6 @@ bool parseInt32(const std::string& text, int32_t* value) {
     return true;
 }
 
-// Device types and other words that are unsigned on the wire but may be written negative.
 bool parseWord(const std::string& text, uint32_t* value) {
     long long parsed = 0;
     if (!parseNumber(text, INT32_MIN, UINT32_MAX, &parsed)) return false;
@@ -67,22 +85,6 @@ std::string hexWord(uint32_t value) {
     return text;
 }
 
-const char* roleName(audio_port_role_t role) {
-    return role == AUDIO_PORT_ROLE_SINK ? "sink" : role == AUDIO_PORT_ROLE_SOURCE ? "source" : "none";
-}
-
-// The device types of a patch's sources or sinks, joined by ",".
-std::string deviceTypes(const audio_port_config* configs, unsigned int count) {
-    std::string text;
-    for (unsigned int i = 0; i < count; ++i) {
-        if (i > 0) text += ",";
-        text += hexWord(configs[i].ext.device.type);
-    }
-    return text;
-}
-
-}  // namespace
-
 const ServerState::ControlCommand ServerState::kControlCommands[] = {
     {"hal-log", "hal-log", 1, 1, &ServerState::controlHalLog},
     {"hal-reply", "hal-reply KEY [TEXT]   (no TEXT: the store answers again)", 2, 3,
@@ -99,8 +101,11 @@ const ServerState::ControlCommand ServerState::kControlCommands[] = {
     {"fail", "fail CALL STATUS   (STATUS 0: the call works again)", 3, 3, &ServerState::controlFail},
     {"calls", "calls [CALL]", 1, 2, &ServerState::controlCalls},
     {"effects", "effects", 1, 1, &ServerState::controlEffects},
-    {"effect-event", "effect-event ID EVENT VALUE", 4, 4, &ServerState::controlEffectEvent},
-    {"effect-answer", "effect-answer UUID PARAM_HEX VALUE_HEX", 4, 4, &ServerState::controlEffectAnswer},
+    {"effect-log", "effect-log", 1, 1, &ServerState::controlEffectLog},
+    {"effect-event", "effect-event ID|all EVENT [VALUE]   (VALUE: the control or enable flag, 0 by "
+     "default; the status of an error, -32 by default)", 3, 4, &ServerState::controlEffectEvent},
+    {"effect-script", "effect-script ID|UUID PARAM STATUS [VALUE_HEX]   (STATUS 0 without VALUE_HEX: "
+     "the stored value again)", 4, 5, &ServerState::controlEffectScript},
     {"tracks", "tracks", 1, 1, &ServerState::controlTracks},
     {"volume", "volume INDEX DB   (the music stream's index and its level)", 3, 3, &ServerState::controlVolume},
     {"connect", "connect TYPE 0|1   (the ports of TYPE become unavailable or available)", 3, 3,
@@ -276,64 +281,6 @@ std::string ServerState::controlCalls(const std::vector<std::string>& words) {
     for (const CallRecord& call : mCalls) {
         if (words.size() > 1 && call.operation != words[1]) continue;
         text += call.operation + " " + call.inputs + "\n";
-    }
-    return text;
-}
-
-std::string ServerState::controlEffects(const std::vector<std::string>&) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    std::string text;
-    char uuid[40], type[40];
-    for (const auto& [id, effect] : mEffects) {
-        ::android::AudioEffect::guidToString(&effect.uuid, uuid, sizeof uuid);
-        ::android::AudioEffect::guidToString(&effect.type, type, sizeof type);
-        text += std::to_string(id) + " " + effect.name + " uuid=" + uuid + " type=" + type +
-                " session=" + std::to_string(effect.session) + " priority=" +
-                std::to_string(effect.priority) + " enabled=" + (effect.enabled ? "1" : "0") +
-                " control=" + (effect.hasControl ? "1" : "0") + " uid=" + std::to_string(effect.uid) +
-                " pid=" + std::to_string(effect.pid) + " package=" + effect.package + "\n";
-    }
-    return text;
-}
-
-std::string ServerState::controlEffectEvent(const std::vector<std::string>& words) {
-    int32_t id = 0, event = 0, value = 0;
-    if (!parseInt32(words[1], &id) || !parseInt32(words[2], &event) || !parseInt32(words[3], &value)) {
-        return "usage: effect-event ID EVENT VALUE\n";
-    }
-    std::lock_guard<std::mutex> lock(mMutex);
-    auto found = mEffects.find(id);
-    if (found == mEffects.end()) return "error: no effect " + words[1] + "\n";
-    if (event == ::android::AudioEffect::EVENT_CONTROL_STATUS_CHANGED) found->second.hasControl = value != 0;
-    if (event == ::android::AudioEffect::EVENT_ENABLE_STATUS_CHANGED) found->second.enabled = value != 0;
-    notifyEffectLocked(found->second.client, event, value);
-    return "ok\n";
-}
-
-std::string ServerState::controlEffectAnswer(const std::vector<std::string>& words) {
-    effect_uuid_t uuid;
-    std::vector<uint8_t> param, value;
-    if (::android::AudioEffect::stringToGuid(words[1].c_str(), &uuid) != ::android::OK ||
-        !parseHex(words[2], &param) || param.empty() || !parseHex(words[3], &value)) {
-        return "usage: effect-answer UUID PARAM_HEX VALUE_HEX\n";
-    }
-    std::lock_guard<std::mutex> lock(mMutex);
-    char text[40];
-    ::android::AudioEffect::guidToString(&uuid, text, sizeof text);
-    mEffectStores[text].answers[tvhost::audio::hexBytes(param.data(), param.size())] = value;
-    return "ok\n";
-}
-
-std::string ServerState::controlTracks(const std::vector<std::string>&) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    std::string text;
-    char line[256];
-    for (const auto& [id, track] : mTracks) {
-        snprintf(line, sizeof line, "%d stream=%d rate=%u format=%#x channels=%#x volume=%g,%g started=%d\n",
-                 id, track.request.stream, track.request.sampleRate, track.request.format,
-                 track.request.channelMask, static_cast<double>(track.left),
-                 static_cast<double>(track.right), track.started ? 1 : 0);
-        text += line;
     }
     return text;
 }

@@ -1,5 +1,5 @@
-// The simulated audio server's operations: what each call of the flinger and policy interfaces
-// does to the server's state.
+// The simulated audio server's operations: what each call of the flinger (HAL parameters) and
+// policy interfaces does to the server's state. Effects and tracks: server_effects.cpp.
 #define LOG_TAG "audioserver_sim"
 
 #include "server_state.h"
@@ -9,80 +9,15 @@
 #include <cstring>
 
 #include <log/log.h>
-#include <media/AudioEffect.h>
 #include <media/AudioParameter.h>
-#include <system/audio_effect.h>
 
 namespace audio_sim {
 
 using ::android::BAD_VALUE;
 using ::android::DEAD_OBJECT;
-using ::android::INVALID_OPERATION;
-using ::android::NAME_NOT_FOUND;
 using ::android::OK;
 
 namespace {
-
-// The effect implementations behind the ids the system knows.
-struct EffectKind {
-    const char* name;
-    const char* type;
-    const char* uuid;
-};
-
-constexpr EffectKind kEffectKinds[] = {
-    {"Balance", "7cb34dc0-242e-11e6-bb63-0002a5d5c51b", "6f33b3a0-578e-11e5-892f-0002a5d5c51b"},
-    {"Avl", "4a959f5c-e33a-4df2-8c3f-3066f9275edf", "08246a2a-b2d3-4621-b804-42c9b478eb9d"},
-    {"Hpeq", "ce2c14af-84df-4c36-acf5-87e428ed05fc", "049754aa-c4cf-439f-897e-37dd0c381120"},
-    {"TrebleBass", "7e282240-242e-11e6-bb63-0002a5d5c51b", "ec7178ec-e5e1-4432-a3f4-4657e6795210"},
-    {"True Surround HD", "1424f5a0-2457-11e6-9fe0-0002a5d5c51b", "ec7178ec-e5e1-4432-a3f4-4657e6795210"},
-    {"VirtualX", "5112a99e-b8b9-4c5e-91fd-a804d29c36b2", "61821587-ce3c-4aac-9122-86d874ea1fb1"},
-    {"DPE", "f70bcbf4-7457-11ec-b4f0-020017000b7b", "3f16eef0-7459-11ec-9272-020017000b7b"},
-    {"Dap", "34033483-c5e9-4ff6-8b6b-0002a5d5c51b", "86cafba6-3ff3-485d-b8df-0de96b34b272"},
-    {"DBX", "a41cedc0-578e-11e5-9cb0-0002a5d5c51b", "07210842-7432-4624-8b97-35ac8782efa3"},
-    {"QVLPEQ", "c70c903c-f239-6be4-5365-231c3feb135c", "2484df0d-4586-8a71-7c92-74b6543df8e6"},
-    {"HearAid", "b03b05af-6ac4-4832-7670-01f01aa7d147", "423095c3-e160-e4e3-fdf5-6daf5064a65c"},
-    {"TrebleBass (tuning)", "7e282240-242e-11e6-bb63-0002a5d5c51b", "76733af0-2889-11e2-81c1-0800200c9a66"},
-    {"GEQ", "9e8f5f1c-47ea-4ed1-a02c-0002a5d5c51b", "2e2a5fa6-cae8-45f5-bb70-a29c1f3074b2"},
-};
-
-effect_uuid_t parseUuid(const char* text) {
-    effect_uuid_t uuid = *EFFECT_UUID_NULL;
-    ::android::AudioEffect::stringToGuid(text, &uuid);
-    return uuid;
-}
-
-std::string uuidText(const effect_uuid_t& uuid) {
-    char text[40];
-    ::android::AudioEffect::guidToString(&uuid, text, sizeof text);
-    return text;
-}
-
-// The implementation asked for: by its id, or else the first one of the type.
-const EffectKind* findEffectKind(const effect_uuid_t& uuid, const effect_uuid_t& type) {
-    const bool byUuid = uuid != *EFFECT_UUID_NULL;
-    for (const EffectKind& kind : kEffectKinds) {
-        if (byUuid ? parseUuid(kind.uuid) == uuid : parseUuid(kind.type) == type) return &kind;
-    }
-    return nullptr;
-}
-
-// Splits a parameter block into its parameter and value; false when the sizes do not fit.
-bool splitBlock(const std::vector<uint8_t>& block, effect_param_t* header, std::vector<uint8_t>* param,
-                std::vector<uint8_t>* value) {
-    if (block.size() < sizeof(effect_param_t)) return false;
-    std::memcpy(header, block.data(), sizeof(effect_param_t));
-    if (header->psize == 0 || header->psize > 1024 || header->vsize > 64 * 1024) return false;
-    const size_t valueStart = sizeof(effect_param_t) + effect_param_value_offset(header->psize);
-    if (block.size() < sizeof(effect_param_t) + header->psize) return false;
-    param->assign(block.begin() + sizeof(effect_param_t),
-                  block.begin() + sizeof(effect_param_t) + header->psize);
-    if (value != nullptr) {
-        if (block.size() < valueStart + header->vsize) return false;
-        value->assign(block.begin() + valueStart, block.begin() + valueStart + header->vsize);
-    }
-    return true;
-}
 
 class ClientWatch : public IBinder::DeathRecipient {
   public:
@@ -161,7 +96,7 @@ void ServerState::resetLocked() {
     mMusicOutput = AUDIO_DEVICE_NONE;
 
     // Effects and tracks of clients stay: their owners hold them.
-    mEffectStores.clear();
+    resetEffectsLocked();
     mCalls.clear();
     mFailures.clear();
 }
@@ -221,13 +156,6 @@ void ServerState::notifyPatchesLocked() {
     }
 }
 
-void ServerState::notifyEffectLocked(const sp<IBinder>& client, int32_t event, int32_t value) {
-    if (client == nullptr) return;
-    mNotifier.post([client, event, value] {
-        ::android::interface_cast<::android::IEffectClient>(client)->onEffectEvent(event, value);
-    });
-}
-
 void ServerState::dropClient(const ::android::wp<IBinder>& who) {
     std::lock_guard<std::mutex> lock(mMutex);
     mClients.erase(std::remove_if(mClients.begin(), mClients.end(),
@@ -273,139 +201,6 @@ status_t ServerState::getParameters(audio_io_handle_t, const String8& keys, Stri
     }
     *reply = String8(answer.c_str());
     return OK;
-}
-
-// Flinger: effects.
-
-status_t ServerState::createEffect(const EffectCreateRequest& request, const String8& packageName,
-                                   const sp<IBinder>& client, int32_t* id, bool* enabled) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    const EffectKind* kind = findEffectKind(request.uuid, request.type);
-    if (kind == nullptr) return NAME_NOT_FOUND;
-    EffectInstance instance{};
-    instance.id = mNextEffectId++;
-    instance.uuid = parseUuid(kind->uuid);
-    instance.type = request.type != *EFFECT_UUID_NULL ? request.type : parseUuid(kind->type);
-    instance.name = kind->name;
-    instance.priority = request.priority;
-    instance.session = request.session;
-    instance.pid = request.pid;
-    instance.uid = request.uid;
-    instance.package = packageName.str();
-    instance.enabled = false;
-    instance.hasControl = true;
-    instance.client = client;
-    // One creator controls an implementation on a session: an equal or higher priority takes it.
-    for (auto& [otherId, other] : mEffects) {
-        if (other.uuid != instance.uuid || other.session != instance.session || !other.hasControl) {
-            continue;
-        }
-        if (instance.priority >= other.priority) {
-            other.hasControl = false;
-            notifyEffectLocked(other.client, ::android::AudioEffect::EVENT_CONTROL_STATUS_CHANGED, 0);
-        } else {
-            instance.hasControl = false;
-        }
-    }
-    if (client != nullptr) client->linkToDeath(mClientWatch);
-    *id = instance.id;
-    *enabled = false;
-    mEffects.emplace(instance.id, std::move(instance));
-    return OK;
-}
-
-status_t ServerState::releaseEffect(int32_t id) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    return mEffects.erase(id) > 0 ? OK : BAD_VALUE;
-}
-
-status_t ServerState::setEffectEnabled(int32_t id, bool enabled) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    auto found = mEffects.find(id);
-    if (found == mEffects.end()) return BAD_VALUE;
-    if (!found->second.hasControl) return INVALID_OPERATION;
-    found->second.enabled = enabled;
-    return OK;
-}
-
-status_t ServerState::setEffectParameter(int32_t id, const std::vector<uint8_t>& param,
-                                         int32_t* effectStatus) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    auto found = mEffects.find(id);
-    if (found == mEffects.end()) return BAD_VALUE;
-    if (!found->second.hasControl) return INVALID_OPERATION;
-    effect_param_t header;
-    std::vector<uint8_t> key, value;
-    if (!splitBlock(param, &header, &key, &value)) return BAD_VALUE;
-    mEffectStores[uuidText(found->second.uuid)].values[tvhost::audio::hexBytes(key.data(), key.size())] = value;
-    *effectStatus = 0;
-    return OK;
-}
-
-status_t ServerState::getEffectParameter(int32_t id, const std::vector<uint8_t>& param,
-                                         std::vector<uint8_t>* answer) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    auto found = mEffects.find(id);
-    if (found == mEffects.end()) return BAD_VALUE;
-    effect_param_t header;
-    std::vector<uint8_t> key;
-    if (!splitBlock(param, &header, &key, nullptr)) return BAD_VALUE;
-    const EffectStore& store = mEffectStores[uuidText(found->second.uuid)];
-    const std::string keyText = tvhost::audio::hexBytes(key.data(), key.size());
-    const std::vector<uint8_t>* value = nullptr;
-    auto scripted = store.answers.find(keyText);
-    auto stored = store.values.find(keyText);
-    if (scripted != store.answers.end()) {
-        value = &scripted->second;
-    } else if (stored != store.values.end()) {
-        value = &stored->second;
-    }
-    effect_param_t out = header;
-    out.status = value != nullptr ? 0 : BAD_VALUE;
-    out.vsize = value != nullptr ? std::min<uint32_t>(header.vsize, static_cast<uint32_t>(value->size())) : 0;
-    const size_t valueStart = sizeof(effect_param_t) + effect_param_value_offset(header.psize);
-    answer->assign(valueStart + out.vsize, 0);
-    std::memcpy(answer->data(), &out, sizeof out);
-    std::copy(key.begin(), key.end(), answer->begin() + sizeof(effect_param_t));
-    if (out.vsize > 0) std::copy(value->begin(), value->begin() + out.vsize, answer->begin() + valueStart);
-    return OK;
-}
-
-// Flinger: tracks.
-
-status_t ServerState::createTrack(const TrackCreateRequest& request, int32_t* id) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    *id = mNextTrackId++;
-    mTracks[*id] = {request, 1.0f, 1.0f, false};
-    return OK;
-}
-
-status_t ServerState::releaseTrack(int32_t id) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    return mTracks.erase(id) > 0 ? OK : BAD_VALUE;
-}
-
-status_t ServerState::changeTrack(int32_t id, const std::function<void(TrackInstance&)>& change) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    auto found = mTracks.find(id);
-    if (found == mTracks.end()) return BAD_VALUE;
-    change(found->second);
-    return OK;
-}
-
-status_t ServerState::setTrackVolume(int32_t id, float left, float right) {
-    return changeTrack(id, [&](TrackInstance& track) {
-        track.left = left;
-        track.right = right;
-    });
-}
-
-status_t ServerState::startTrack(int32_t id) {
-    return changeTrack(id, [](TrackInstance& track) { track.started = true; });
-}
-
-status_t ServerState::stopTrack(int32_t id) {
-    return changeTrack(id, [](TrackInstance& track) { track.started = false; });
 }
 
 // Policy: ports and patches.

@@ -2,8 +2,8 @@
 // each device is available and when it arrived, patches with their handles, every applied port
 // configuration, the HAL key store and its write log, the music volume, force-use settings,
 // product strategies and the media route (scripted, or the newest available sink), effect
-// instances with what was set on each implementation, tracks, the clients told of changes, the
-// record of every call that arrived and the scripted failures. One lock guards it all; the
+// instances with every parameter block they received and their scripted answers, tracks, the
+// clients told of changes, the record of every call that arrived and the scripted failures. One lock guards it all; the
 // operations of both interfaces are its methods, named and shaped as in the interface tables.
 #pragma once
 
@@ -70,19 +70,36 @@ class ServerState : public tvhost::audio::CallObserver {
     std::string control(const std::vector<std::string>& words);
 
   private:
+    // What an effect answers for one parameter instead of what was stored: a status and, for a
+    // get with status 0, the value it fills in.
+    struct EffectScript {
+        status_t status;
+        bool fills;
+        std::vector<uint8_t> value;
+    };
+    // Scripts by the parameter's bytes (hex).
+    using EffectScripts = std::map<std::string, EffectScript>;
     struct EffectInstance {
         int32_t id;
         effect_uuid_t uuid;
         effect_uuid_t type;
         std::string name;
-        int32_t priority;
-        audio_session_t session;
-        int32_t pid;
-        int32_t uid;
+        // As asked: priority, session, io, device, probe and the creator's uid and pid.
+        ::android::EffectCreateRequest request;
         std::string package;
         bool enabled;
         bool hasControl;
         sp<::android::IBinder> client;
+        // The value last set for each parameter (by its bytes, hex).
+        std::map<std::string, std::vector<uint8_t>> values;
+        EffectScripts scripts;
+    };
+    // One parameter block an effect received, byte for byte.
+    struct EffectRecord {
+        int32_t effect;
+        std::string type;
+        bool isSet;
+        std::vector<uint8_t> block;
     };
     struct TrackInstance {
         ::android::TrackCreateRequest request;
@@ -93,11 +110,6 @@ class ServerState : public tvhost::audio::CallObserver {
     struct CallRecord {
         std::string operation;
         std::string inputs;
-    };
-    // Per implementation id: the value last set for each parameter, and scripted answers.
-    struct EffectStore {
-        std::map<std::string, std::vector<uint8_t>> values;
-        std::map<std::string, std::vector<uint8_t>> answers;
     };
     using ControlHandler = std::string (ServerState::*)(const std::vector<std::string>&);
     struct ControlCommand {
@@ -116,6 +128,10 @@ class ServerState : public tvhost::audio::CallObserver {
     void notifyPortsLocked();
     void notifyPatchesLocked();
     void notifyEffectLocked(const sp<::android::IBinder>& client, int32_t event, int32_t value);
+    void resetEffectsLocked();
+    void logEffectRecordLocked(const EffectInstance& effect, bool isSet, const std::vector<uint8_t>& block);
+    const EffectScript* effectScriptLocked(const EffectInstance& effect, const std::string& param) const;
+    status_t failureLocked(const std::string& call) const;
     std::vector<::android::AudioDeviceTypeAddr> strategyDevicesLocked(int32_t strategy) const;
     void dropClient(const ::android::wp<::android::IBinder>& who);
     status_t changeTrack(int32_t id, const std::function<void(TrackInstance&)>& change);
@@ -130,8 +146,9 @@ class ServerState : public tvhost::audio::CallObserver {
     std::string controlFail(const std::vector<std::string>& words);
     std::string controlCalls(const std::vector<std::string>& words);
     std::string controlEffects(const std::vector<std::string>& words);
+    std::string controlEffectLog(const std::vector<std::string>& words);
     std::string controlEffectEvent(const std::vector<std::string>& words);
-    std::string controlEffectAnswer(const std::vector<std::string>& words);
+    std::string controlEffectScript(const std::vector<std::string>& words);
     std::string controlTracks(const std::vector<std::string>& words);
     std::string controlConfigs(const std::vector<std::string>& words);
     std::string controlVolume(const std::vector<std::string>& words);
@@ -171,7 +188,9 @@ class ServerState : public tvhost::audio::CallObserver {
 
     std::map<int32_t, EffectInstance> mEffects;
     int32_t mNextEffectId = 1;
-    std::map<std::string, EffectStore> mEffectStores;
+    // Scripts for every instance of an implementation (by its id text), also ones made later.
+    std::map<std::string, EffectScripts> mImplementationScripts;
+    std::deque<EffectRecord> mEffectLog;
     std::map<int32_t, TrackInstance> mTracks;
     int32_t mNextTrackId = 1;
 

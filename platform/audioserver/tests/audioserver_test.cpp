@@ -447,46 +447,61 @@ content::AttributionSourceState attribution() {
     return source;
 }
 
+// A parameter block with a 32-bit parameter id and a 32-bit value.
+struct WordBlock {
+    alignas(4) uint8_t bytes[sizeof(effect_param_t) + 8] = {};
+    WordBlock(int32_t id, int32_t value) {
+        param()->psize = 4;
+        param()->vsize = 4;
+        std::memcpy(param()->data, &id, 4);
+        setValue(value);
+    }
+    effect_param_t* param() { return reinterpret_cast<effect_param_t*>(bytes); }
+    void setValue(int32_t value) { std::memcpy(param()->data + 4, &value, 4); }
+    int32_t value() {
+        int32_t value = 0;
+        std::memcpy(&value, param()->data + 4, 4);
+        return value;
+    }
+};
+
 TEST_F(AudioServer, EffectsAreInstancesThatKeepWhatIsSet) {
     EffectEvents events;
     auto effect = sp<AudioEffect>::make(attribution());
     EXPECT_EQ(effect->initCheck(), NO_INIT);
-    ASSERT_EQ(effect->set(kDapType, kDapUuid, 0, EffectEvents::callback, &events), OK);
+    ASSERT_EQ(effect->set(kDapType, kDapUuid, 3, EffectEvents::callback, &events, AUDIO_SESSION_OUTPUT_MIX, 7,
+                          AudioDeviceTypeAddr(AUDIO_DEVICE_OUT_SPEAKER, "spk"), true),
+              OK);
     EXPECT_EQ(effect->initCheck(), OK);
     EXPECT_GT(effect->id(), 0);
     EXPECT_EQ(effect->set(kDapType, kDapUuid), INVALID_OPERATION);
     EXPECT_FALSE(effect->getEnabled());
     EXPECT_EQ(effect->setEnabled(true), OK);
     EXPECT_TRUE(effect->getEnabled());
-    std::string listed = serverRequest({"effects"});
-    EXPECT_NE(listed.find(std::to_string(effect->id()) + " Dap uuid=" + kDapUuid), std::string::npos) << listed;
-    EXPECT_NE(listed.find("enabled=1"), std::string::npos);
-    EXPECT_NE(listed.find("package=droidaudio_sys"), std::string::npos);
+    const std::string id = std::to_string(effect->id());
+    EXPECT_EQ(serverRequest({"effects"}), id + " " + kDapType + " " + kDapUuid +
+                                                  " 1 priority=3 session=0 io=7 device=0x2 address=spk probe=1 "
+                                                  "control=1 uid=1000 pid=" + std::to_string(getpid()) +
+                                                  " package=droidaudio_sys name=Dap\n");
 
-    // A parameter set is answered back; the block reaches the server byte for byte.
-    alignas(4) uint8_t block[sizeof(effect_param_t) + 8] = {};
-    auto* param = reinterpret_cast<effect_param_t*>(block);
-    param->psize = 4;
-    param->vsize = 4;
-    int32_t id = 10, value = -7;
-    std::memcpy(param->data, &id, 4);
-    std::memcpy(param->data + 4, &value, 4);
-    ASSERT_EQ(effect->setParameter(param), OK);
-    EXPECT_EQ(param->status, 0);
-    EXPECT_NE(serverRequest({"calls", "setEffectParameter"}).find(tvhost::audio::hexBytes(block, sizeof block)),
+    // A parameter set is answered back; every block reaches the server byte for byte.
+    WordBlock block(10, -7);
+    ASSERT_EQ(effect->setParameter(block.param()), OK);
+    EXPECT_EQ(block.param()->status, 0);
+    EXPECT_NE(serverRequest({"calls", "setEffectParameter"}).find(tvhost::audio::hexBytes(block.bytes, sizeof block.bytes)),
               std::string::npos);
-    std::memset(param->data + 4, 0, 4);
-    ASSERT_EQ(effect->getParameter(param), OK);
-    EXPECT_EQ(param->status, 0);
-    int32_t answered = 0;
-    std::memcpy(&answered, param->data + 4, 4);
-    EXPECT_EQ(answered, -7);
-    // A parameter never set has no answer.
-    id = 11;
-    std::memcpy(param->data, &id, 4);
-    ASSERT_EQ(effect->getParameter(param), OK);
-    EXPECT_NE(param->status, 0);
-    EXPECT_EQ(param->vsize, 0u);
+    block.setValue(0);
+    ASSERT_EQ(effect->getParameter(block.param()), OK);
+    EXPECT_EQ(block.param()->status, 0);
+    EXPECT_EQ(block.value(), -7);
+    EXPECT_EQ(serverRequest({"effect-log"}), id + " " + kDapType + " set param=10 psize=4 vsize=4 value=f9ffffff\n" +
+                                                    id + " " + kDapType + " get param=10 psize=4 vsize=4 value=00000000\n");
+    // A parameter never set has no answer, and the block keeps its value.
+    WordBlock unset(11, 5);
+    ASSERT_EQ(effect->getParameter(unset.param()), OK);
+    EXPECT_NE(unset.param()->status, 0);
+    EXPECT_EQ(unset.param()->vsize, 4u);
+    EXPECT_EQ(unset.value(), 5);
 
     // The type alone finds the effect; an unknown one is refused.
     auto byType = sp<AudioEffect>::make(content::AttributionSourceState());
@@ -495,6 +510,103 @@ TEST_F(AudioServer, EffectsAreInstancesThatKeepWhatIsSet) {
     EXPECT_EQ(unknown->set(nullptr, "00000000-0000-0000-0000-000000000001"), NAME_NOT_FOUND);
     EXPECT_EQ(unknown->initCheck(), NAME_NOT_FOUND);
     EXPECT_EQ(unknown->set("not a uuid", nullptr), BAD_VALUE);
+    // A type with an implementation that is not its own is no effect either.
+    auto mismatched = sp<AudioEffect>::make(content::AttributionSourceState());
+    EXPECT_EQ(mismatched->set(kDapType, "6f33b3a0-578e-11e5-892f-0002a5d5c51b"), NAME_NOT_FOUND);
+}
+
+TEST_F(AudioServer, AnswersAreScriptedPerParameter) {
+    auto effect = sp<AudioEffect>::make(attribution());
+    ASSERT_EQ(effect->set(kDapType, kDapUuid), OK);
+    const std::string id = std::to_string(effect->id());
+    // A refusal: the set is answered with the status and stores nothing.
+    ASSERT_EQ(serverRequest({"effect-script", id, "10", "-22"}), "ok\n");
+    WordBlock block(10, 3);
+    EXPECT_EQ(effect->setParameter(block.param()), -22);
+    EXPECT_EQ(block.param()->status, -22);
+    ASSERT_EQ(effect->getParameter(block.param()), OK);
+    EXPECT_EQ(block.param()->status, -22);
+    EXPECT_EQ(block.value(), 3);
+    // A filled value: gets answer it, sets are stored behind it.
+    ASSERT_EQ(serverRequest({"effect-script", id, "10", "0", "0b000000"}), "ok\n");
+    EXPECT_EQ(effect->setParameter(block.param()), OK);
+    ASSERT_EQ(effect->getParameter(block.param()), OK);
+    EXPECT_EQ(block.param()->status, 0);
+    EXPECT_EQ(block.value(), 11);
+    // Status 0 alone: the stored value again.
+    ASSERT_EQ(serverRequest({"effect-script", id, "10", "0"}), "ok\n");
+    ASSERT_EQ(effect->getParameter(block.param()), OK);
+    EXPECT_EQ(block.value(), 3);
+    // By implementation: every instance, also one made later; its own script goes first.
+    ASSERT_EQ(serverRequest({"effect-script", kDapUuid, "12", "0", "2a000000"}), "ok\n");
+    auto later = sp<AudioEffect>::make(attribution());
+    ASSERT_EQ(later->set(nullptr, kDapUuid), OK);
+    WordBlock asked(12, 0);
+    ASSERT_EQ(later->getParameter(asked.param()), OK);
+    EXPECT_EQ(asked.value(), 42);
+    ASSERT_EQ(serverRequest({"effect-script", std::to_string(later->id()), "12", "-5"}), "ok\n");
+    ASSERT_EQ(later->getParameter(asked.param()), OK);
+    EXPECT_EQ(asked.param()->status, -5);
+    // Refused requests.
+    EXPECT_EQ(serverRequest({"effect-script", "999", "1", "0"}), "error: no effect 999\n");
+    EXPECT_EQ(serverRequest({"effect-script", id, "x", "0"}).rfind("usage: effect-script", 0), 0u);
+    EXPECT_EQ(serverRequest({"effect-script", id, "1", "0", "abc"}).rfind("usage: effect-script", 0), 0u);
+}
+
+TEST_F(AudioServer, TwoTypesOfOneImplementationAreTwoEffects) {
+    constexpr const char* kShared = "ec7178ec-e5e1-4432-a3f4-4657e6795210";
+    EffectEvents events;
+    auto trebleBass = sp<AudioEffect>::make(attribution());
+    ASSERT_EQ(trebleBass->set("7e282240-242e-11e6-bb63-0002a5d5c51b", kShared, 0, EffectEvents::callback, &events), OK);
+    auto surround = sp<AudioEffect>::make(attribution());
+    ASSERT_EQ(surround->set("1424f5a0-2457-11e6-9fe0-0002a5d5c51b", kShared, 0), OK);
+    EXPECT_EQ(trebleBass->setEnabled(true), OK);
+    EXPECT_EQ(surround->setEnabled(true), OK);
+    std::string listed = serverRequest({"effects"});
+    EXPECT_NE(listed.find(std::to_string(trebleBass->id()) + " 7e282240-242e-11e6-bb63-0002a5d5c51b " + kShared + " 1"),
+              std::string::npos)
+            << listed;
+    EXPECT_NE(listed.find(std::to_string(surround->id()) + " 1424f5a0-2457-11e6-9fe0-0002a5d5c51b " + kShared + " 1"),
+              std::string::npos)
+            << listed;
+    EXPECT_NE(listed.find("name=True Surround HD\n"), std::string::npos);
+    // Each keeps its own values.
+    WordBlock one(1, 10), other(1, 20);
+    ASSERT_EQ(trebleBass->setParameter(one.param()), OK);
+    ASSERT_EQ(surround->setParameter(other.param()), OK);
+    one.setValue(0);
+    ASSERT_EQ(trebleBass->getParameter(one.param()), OK);
+    EXPECT_EQ(one.value(), 10);
+    // Events to all of them, from the server's thread; nothing took control from the first.
+    ASSERT_EQ(serverRequest({"effect-event", "all", "3"}), "ok\n");
+    ASSERT_TRUE(waitFor([&] { return events.count() == 1; }));
+    std::lock_guard<std::mutex> lock(events.mutex);
+    EXPECT_EQ(events.events[0], std::make_pair(int32_t(AudioEffect::EVENT_ERROR), int32_t(DEAD_OBJECT)));
+    EXPECT_EQ(serverRequest({"effect-event", "999", "0"}), "error: no effect 999\n");
+    EXPECT_EQ(serverRequest({"effect-event", "all", "x"}).rfind("usage: effect-event", 0), 0u);
+}
+
+TEST_F(AudioServer, AnEffectCanFailItsInitAndItsEnable) {
+    ASSERT_EQ(serverRequest({"fail", "AudioEffect::initCheck", "-19"}), "ok\n");
+    auto effect = sp<AudioEffect>::make(attribution());
+    // Made, but the engine did not come up.
+    EXPECT_EQ(effect->set(kDapType, kDapUuid), OK);
+    EXPECT_EQ(effect->initCheck(), -19);
+    const std::string id = std::to_string(effect->id());
+    EXPECT_EQ(serverRequest({"effects"}).rfind(id + " ", 0), 0u);
+    effect.clear();
+    EXPECT_EQ(serverRequest({"effects"}), "");
+    ASSERT_EQ(serverRequest({"fail", "AudioEffect::initCheck", "0"}), "ok\n");
+    ASSERT_EQ(serverRequest({"fail", "setEffectEnabled", "-38"}), "ok\n");
+    auto working = sp<AudioEffect>::make(attribution());
+    ASSERT_EQ(working->set(kDapType, kDapUuid), OK);
+    EXPECT_EQ(working->initCheck(), OK);
+    EXPECT_EQ(working->setEnabled(true), -38);
+    EXPECT_FALSE(working->getEnabled());
+    ASSERT_EQ(serverRequest({"fail", "createEffect", "-12"}), "ok\n");
+    auto refused = sp<AudioEffect>::make(attribution());
+    EXPECT_EQ(refused->set(kDapType, kDapUuid), -12);
+    EXPECT_EQ(refused->initCheck(), -12);
 }
 
 TEST_F(AudioServer, AnotherCreatorTakesControlOfAnEffect) {
@@ -538,9 +650,20 @@ TEST_F(AudioServer, ASecondTrackSetIsRefusedAndTheFirstTrackRuns) {
     EXPECT_EQ(track->start(), OK);
     EXPECT_EQ(set(), INVALID_OPERATION);
     EXPECT_EQ(track->initCheck(), OK);
-    std::string tracks = serverRequest({"tracks"});
-    EXPECT_NE(tracks.find("stream=3 rate=48000 format=0x1 channels=0x3 volume=1,1 started=1"), std::string::npos)
-            << tracks;
+    EXPECT_EQ(serverRequest({"tracks"}),
+              std::to_string(track->id()) +
+                      " stream=3 rate=48000 format=0x1 channels=0x3 frames=0 flags=0 callback=0 "
+                      "notification_frames=0 java=0 session=0 transfer=0 offload=0 uid=-1 pid=-1 content=2 "
+                      "usage=1 source=0 attr_flags=0 tags= reconnect=0 speed=1 device=0 volume=1,1 started=1\n");
+}
+
+TEST_F(AudioServer, ATrackCanFailItsInit) {
+    ASSERT_EQ(serverRequest({"fail", "AudioTrack::initCheck", "-19"}), "ok\n");
+    auto track = sp<AudioTrack>::make();
+    EXPECT_EQ(track->set(AUDIO_STREAM_MUSIC, 48000, AUDIO_FORMAT_PCM_16_BIT, AUDIO_CHANNEL_OUT_STEREO), OK);
+    EXPECT_EQ(track->initCheck(), -19);
+    // The server made it; set without attributes.
+    EXPECT_NE(serverRequest({"tracks"}).find(" attributes=none "), std::string::npos);
 }
 
 std::mutex gErrorsMutex;

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -395,6 +397,27 @@ TEST_F(KeeperRun, StartLeavesTheTerminalAndOneKeeperRunsPerDirectory) {
     const Result none = runProgram("keeper", {"status"});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.err, "keeper is not running\n");
+}
+
+// Status probes asked while a keeper starts must not look to it like another keeper.
+TEST_F(KeeperRun, StatusProbesDuringAStartDoNotTurnTheKeeperAway) {
+    const std::string file = servicesFile("steady keeper_test_service wait\n");
+    std::atomic<bool> done{false};
+    std::vector<std::thread> probes;
+    for (int i = 0; i < 8; ++i) {
+        probes.emplace_back([&done] {
+            while (!done) runProgram("keeper", {"status"});
+        });
+    }
+    for (int round = 0; round < 40 && !HasFailure(); ++round) {
+        const Result start = runProgram("keeper", {"start", file});
+        EXPECT_EQ(start.status, 0) << "round " << round << ": " << start.err;
+        EXPECT_EQ(start.err.find("already running"), std::string::npos) << "round " << round << ": " << start.err;
+        const Result stop = runProgram("keeper", {"stop"});
+        EXPECT_EQ(stop.status, 0) << stop.err;
+    }
+    done = true;
+    for (std::thread& probe : probes) probe.join();
 }
 
 // An unsafe runtime directory stops every program of the host run before it does anything.

@@ -371,6 +371,36 @@ TEST_F(TvhalServerProcess, KeepsTheStateItsClientsRelyOn) {
     EXPECT_EQ(replyBytes, 4u);
 }
 
+// What tvhalctl ARGS prints on stdout.
+std::string tvhalctlOutput(const std::string& args) {
+    FILE* tool = popen((tvhost::testing::binDir() + "/tvhalctl " + args + " 2>/dev/null").c_str(), "r");
+    if (tool == nullptr) return "";
+    std::string out;
+    char buffer[256];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, tool)) > 0;) out.append(buffer, n);
+    pclose(tool);
+    return out;
+}
+
+TEST_F(TvhalServerProcess, TheToolPrintsAndSetsTheSysfsNodesTheClientsReach) {
+    EXPECT_EQ(tvhalctlOutput("sysfs /sys/class/display/mode"), "1080p60hz\n");
+    ASSERT_EQ(tvhalctl({"sysfs", "/sys/class/test/node", "a b"}), 0);
+    std::string value;
+    server->tvReadSysfs("/sys/class/test/node", [&](Result_hidl, const hidl_string& v) { value = v; });
+    EXPECT_EQ(value, "a b");
+    server->tvWriteSysfs("/sys/class/display/mode", "2160p50hz");
+    ASSERT_EQ(control->readSysfs("/sys/class/display/mode", &value), OK);
+    EXPECT_EQ(value, "2160p50hz");
+    ASSERT_EQ(control->writeSysfs("/sys/class/test/empty", ""), OK);
+    ASSERT_EQ(control->readSysfs("/sys/class/test/empty", &value), OK);
+    EXPECT_EQ(value, "");
+    // A node nobody set is an error, not an empty text.
+    EXPECT_EQ(tvhalctl({"sysfs", "/sys/class/test/unset"}), 1);
+    EXPECT_EQ(control->readSysfs("/sys/class/test/unset", &value), ::android::UNKNOWN_ERROR);
+    EXPECT_EQ(tvhalctl({"sysfs"}), 2);
+    EXPECT_EQ(control->writeSysfs("/sys/a b", "1"), ::android::BAD_VALUE);
+}
+
 TEST_F(TvhalServerProcess, TheServiceListingShowsTheServer) {
     FILE* listing = popen((tvhost::testing::binDir() + "/lshal").c_str(), "r");
     ASSERT_NE(listing, nullptr);

@@ -7,6 +7,7 @@
 // callback.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include <android/content/AttributionSourceState.h>
@@ -55,7 +56,8 @@ class AudioEffect : public RefBase {
                  audio_io_handle_t io = AUDIO_IO_HANDLE_NONE,
                  const AudioDeviceTypeAddr& device = {}, bool probe = false);
 
-    // NO_ERROR once set succeeded, NO_INIT before, the failure of set after a failed one.
+    // NO_INIT before set, the failure of set after a failed one; after a successful set, whether
+    // the effect engine came up (the server made the instance either way).
     status_t initCheck() const;
     // The server's id of the instance; 0 before set.
     int32_t id() const;
@@ -64,10 +66,12 @@ class AudioEffect : public RefBase {
     virtual status_t setEnabled(bool enabled);
     bool getEnabled() const;
 
-    // Hands the block to the effect; the effect's answer goes into param->status. The status
-    // returned is the call's.
+    // Hands the block to the effect; the effect's answer goes into param->status and is returned
+    // (a failed call returns its own status and leaves the block as it was).
     virtual status_t setParameter(effect_param_t* param);
-    // The effect fills the value (within vsize) and param->status.
+    // The effect's answer goes into param->status; when it is 0 the effect also fills the value
+    // (within vsize) and vsize, otherwise the value is left as it was. The status returned is the
+    // call's.
     virtual status_t getParameter(effect_param_t* param);
 
     static status_t stringToGuid(const char* str, effect_uuid_t* guid);
@@ -84,7 +88,8 @@ class AudioEffect : public RefBase {
     status_t mStatus = NO_INIT;
     int32_t mId = 0;
     int32_t mPriority = 0;
-    bool mEnabled = false;
+    // Also written by the callback thread (enable events).
+    std::atomic<bool> mEnabled{false};
     legacy_callback_t mCallback = nullptr;
     void* mUser = nullptr;
     sp<audio_framework::EffectClient> mClient;

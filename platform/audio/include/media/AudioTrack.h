@@ -45,7 +45,8 @@ class AudioTrack : public RefBase {
                  float maxRequiredSpeed = 1.0f,
                  audio_port_handle_t selectedDeviceId = AUDIO_PORT_HANDLE_NONE);
 
-    // NO_ERROR once set succeeded, NO_INIT before.
+    // NO_INIT before set, the failure of set after a failed one; after a successful set, whether
+    // the track came up on the server.
     status_t initCheck() const;
     int32_t id() const { return mId; }
     // BAD_VALUE outside 0.0 .. 1.0.

@@ -32,8 +32,12 @@ struct TrackCreateRequest {
     audio_channel_mask_t channelMask;
     uint64_t frameCount;
     audio_output_flags_t flags;
+    int32_t hasCallback;
+    int32_t notificationFrames;
+    int32_t threadCanCallJava;
     audio_session_t session;
     int32_t transferType;
+    int32_t hasOffloadInfo;
     int32_t uid;
     int32_t pid;
     int32_t hasAttributes;
@@ -54,10 +58,11 @@ TVHOST_AUDIO_INTERFACE(EffectClient, EFFECT_CLIENT_OPERATIONS, IBinder::FLAG_ONE
       (ioHandle, keyValuePairs))                                                                 \
     X(getParameters, (audio_io_handle_t ioHandle, const String8& keys, String8* reply),           \
       (ioHandle, keys, reply))                                                                   \
+    /* initStatus: whether the effect engine came up (AudioEffect::initCheck). */               \
     X(createEffect,                                                                              \
       (const EffectCreateRequest& request, const String8& packageName,                          \
-       const sp<IBinder>& client, int32_t* id, bool* enabled),                                  \
-      (request, packageName, client, id, enabled))                                               \
+       const sp<IBinder>& client, int32_t* id, bool* enabled, int32_t* initStatus),             \
+      (request, packageName, client, id, enabled, initStatus))                                   \
     X(releaseEffect, (int32_t id), (id))                                                         \
     X(setEffectEnabled, (int32_t id, bool enabled), (id, enabled))                               \
     /* The block as effect_param_t bytes; the effect's answer is its status word. */             \
@@ -67,7 +72,9 @@ TVHOST_AUDIO_INTERFACE(EffectClient, EFFECT_CLIENT_OPERATIONS, IBinder::FLAG_ONE
     X(getEffectParameter,                                                                        \
       (int32_t id, const std::vector<uint8_t>& param, std::vector<uint8_t>* answer),             \
       (id, param, answer))                                                                       \
-    X(createTrack, (const TrackCreateRequest& request, int32_t* id), (request, id))              \
+    /* initStatus: whether the track came up (AudioTrack::initCheck). */                        \
+    X(createTrack, (const TrackCreateRequest& request, int32_t* id, int32_t* initStatus),        \
+      (request, id, initStatus))                                                                 \
     X(releaseTrack, (int32_t id), (id))                                                          \
     X(setTrackVolume, (int32_t id, float left, float right), (id, left, right))                  \
     X(startTrack, (int32_t id), (id))                                                            \

@@ -100,6 +100,7 @@ int32_t zhal_display_get_window_id(uint32_t device, uint32_t *window) {
 int32_t zhal_tvinput_add_callback(zhal_tvinput_callback callback, void *user, uint32_t flags) {
     int32_t result = state().read(Call::AddTvinputCallback, nullptr, 0);
     if (result != 0 || callback == nullptr) return result != 0 ? result : -1;
+    zhal_sim::startControlSocket();
     std::lock_guard<std::mutex> guard(state().lock);
     addOnce(state().tvinputCallbacks, callback, user);
     return 0;
@@ -108,6 +109,7 @@ int32_t zhal_tvinput_add_callback(zhal_tvinput_callback callback, void *user, ui
 int32_t zhal_display_add_callback(zhal_display_callback callback, void *user) {
     int32_t result = state().read(Call::AddDisplayCallback, nullptr, 0);
     if (result != 0 || callback == nullptr) return result != 0 ? result : -1;
+    zhal_sim::startControlSocket();
     std::lock_guard<std::mutex> guard(state().lock);
     addOnce(state().displayCallbacks, callback, user);
     return 0;

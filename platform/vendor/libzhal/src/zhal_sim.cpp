@@ -22,6 +22,23 @@ const char *callName(Call call) {
     return "?";
 }
 
+bool callByName(const std::string &name, Call *call) {
+#define ZHAL_SIM_FIND(entry, text) \
+    if (name == text) {            \
+        *call = Call::entry;       \
+        return true;               \
+    }
+    ZHAL_SIM_WRITES(ZHAL_SIM_FIND) ZHAL_SIM_READS(ZHAL_SIM_FIND)
+#undef ZHAL_SIM_FIND
+    return false;
+}
+
+bool isWrite(Call call) {
+#define ZHAL_SIM_IS(entry, text) || call == Call::entry
+    return false ZHAL_SIM_WRITES(ZHAL_SIM_IS);
+#undef ZHAL_SIM_IS
+}
+
 std::string Write::text() const {
     std::ostringstream out;
     out << callName(call);
@@ -88,6 +105,12 @@ void setRecording(bool on) {
     State &s = state();
     std::lock_guard<std::mutex> guard(s.lock);
     s.recording = on;
+}
+
+void limitRecord(size_t writes) {
+    State &s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.recordLimit = writes;
 }
 
 void setWriteListener(std::function<void(const Write &)> listener) {
@@ -225,7 +248,12 @@ int32_t State::write(Call call, uint32_t target, uint32_t flags, int value, cons
         record.kind = kind;
         const auto *bytes = static_cast<const uint8_t *>(data);
         if (bytes != nullptr) record.bytes.assign(bytes, bytes + size);
-        if (recording) writes.push_back(record);
+        if (recording) {
+            if (recordLimit != 0 && writes.size() >= 2 * recordLimit) {
+                writes.erase(writes.begin(), writes.begin() + static_cast<std::ptrdiff_t>(recordLimit));
+            }
+            writes.push_back(record);
+        }
         notify = listener;
     }
     if (notify) notify(record);

@@ -32,6 +32,7 @@ struct State {
     std::condition_variable changed;
     std::vector<Write> writes;
     bool recording = true;
+    size_t recordLimit = 0;
     std::function<void(const Write &)> listener;
     std::map<Call, std::deque<Answer>> scripts;
     std::map<Call, Answer> defaults;

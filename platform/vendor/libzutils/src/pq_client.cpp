@@ -4,6 +4,8 @@
 #include <zutils/zos_pq.h>
 #include <zutils/zutils_sim.h>
 
+#include "sim_internal.h"
+
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -43,6 +45,7 @@ struct Service {
     std::map<int32_t, int> getCalls;
     std::function<void(const zutils_sim::pq::PropertyWrite &)> setListener;
     int32_t setResult = 0;
+    size_t recordLimit = 0;
     int failRegistrations = 0;
     int registrations = 0;
     bool deaf = false;
@@ -88,6 +91,7 @@ extern "C" {
 
 int32_t zos_pq_add_callback(zos_pq_callback callback, void *user) {
     if (callback == nullptr) return -1;
+    zutils_sim::internal::startPqControlSocket();
     Service &s = service();
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.failRegistrations > 0) {
@@ -113,6 +117,9 @@ int32_t zos_pq_set_property(int32_t id, const void *data, uint32_t size) {
         std::lock_guard<std::mutex> guard(s.lock);
         const auto *bytes = static_cast<const uint8_t *>(data);
         write = {id, bytes != nullptr ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>()};
+        if (s.recordLimit != 0 && s.writes.size() >= 2 * s.recordLimit) {
+            s.writes.erase(s.writes.begin(), s.writes.begin() + static_cast<std::ptrdiff_t>(s.recordLimit));
+        }
         s.writes.push_back(write);
         result = s.setResult;
         answer = id == kPropertyAlivePing && !s.deaf && result == 0;
@@ -245,3 +252,13 @@ int registrations() {
 }
 
 }  // namespace zutils_sim::pq
+
+namespace zutils_sim::internal {
+
+void limitPqRecord(size_t writes) {
+    Service &s = service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.recordLimit = writes;
+}
+
+}  // namespace zutils_sim::internal

@@ -26,35 +26,6 @@
 
 namespace zep::zstreaming {
 
-class IZCameraMotor : public ::android::IInterface {
-public:
-    DECLARE_META_INTERFACE(ZCameraMotor)
-
-    enum Call : uint32_t {
-#define ZSTREAMING_CODE(code, name, params, args) TRANSACTION_##name = code,
-        ZEP_ZSTREAMING_CAMERA_MOTOR_CALLS(ZSTREAMING_CODE)
-#undef ZSTREAMING_CODE
-    };
-
-#define ZSTREAMING_DECLARE(code, name, params, args) virtual ::android::binder::Status name params = 0;
-    ZEP_ZSTREAMING_CAMERA_MOTOR_CALLS(ZSTREAMING_DECLARE)
-#undef ZSTREAMING_DECLARE
-};
-
-class BpZCameraMotor : public ::android::BpInterface<IZCameraMotor> {
-public:
-    explicit BpZCameraMotor(const ::android::sp<::android::IBinder>& remote)
-        : ::android::BpInterface<IZCameraMotor>(remote) {}
-
-#define ZSTREAMING_DECLARE(code, name, params, args) ::android::binder::Status name params override;
-    ZEP_ZSTREAMING_CAMERA_MOTOR_CALLS(ZSTREAMING_DECLARE)
-#undef ZSTREAMING_DECLARE
-};
-
-class BnZCameraMotor : public ::android::BnInterface<IZCameraMotor> {
-protected:
-    ::android::status_t onTransact(uint32_t code, const ::android::Parcel& data,
-                                   ::android::Parcel* reply, uint32_t flags) override;
-};
+ZSTREAMING_INTERFACE(ZCameraMotor, ZEP_ZSTREAMING_CAMERA_MOTOR_CALLS)
 
 }  // namespace zep::zstreaming

@@ -43,6 +43,9 @@ enum class Call {
 };
 
 const char *callName(Call call);
+// The call of a name as callName gives it; false for no such name.
+bool callByName(const std::string &name, Call *call);
+bool isWrite(Call call);
 
 // One write, decoded. `target` is the first argument (window, mode, item or effect id), `flags`
 // the second; `value` the register value, duty or demo mode (-1 when the call has none).
@@ -66,6 +69,10 @@ std::vector<Write> writes(Call call);
 void clearWrites();
 // Writes are stored unless switched off (for benchmarks); results are scripted either way.
 void setRecording(bool on);
+// Keeps at least the newest `writes` writes and at most twice as many (0: all of them). A process
+// that serves the control socket keeps kServedRecordLimit.
+void limitRecord(size_t writes);
+constexpr size_t kServedRecordLimit = 20000;
 // Called for every write as it happens (on the writer's thread); an empty function removes it.
 void setWriteListener(std::function<void(const Write &)> listener);
 
@@ -88,5 +95,20 @@ std::vector<uint8_t> bytesOf(const T &value) {
 void injectTvinput(uint32_t device, uint32_t event, std::vector<uint8_t> payload = {});
 void injectDisplay(uint32_t window, uint32_t event, std::vector<uint8_t> payload = {});
 bool waitIdle(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// The frame the statistics reads answer from now on: the average luma and a 32-bin histogram of
+// 60000 pixels spread by percent over bin ranges (percentages up to 100 in all). False, and
+// nothing changed, for a bad range or APL.
+struct SceneRange {
+    uint32_t first, last, percent;
+};
+bool setScene(uint32_t apl, const std::vector<SceneRange> &spread);
+// A named scene: normal (APL 110), bright (200), dark (30), black (1) or logo (12); its APL in
+// `apl`.
+bool setScene(const std::string &name, uint32_t *apl = nullptr);
+std::vector<std::string> sceneNames();
+
+// Serves <runtime>/zhal/<pid>.sock for pqalg_inject; the first callback registration starts it.
+void startControlSocket();
 
 }  // namespace zhal_sim

@@ -13,7 +13,6 @@
 using namespace tvhal_agent;
 
 namespace {
-constexpr int D = ANDROID_LOG_DEBUG;
 constexpr uint32_t kEdidBytes = 256;
 constexpr int kDefaultCaptureWidth = 1920;
 constexpr int kDefaultCaptureHeight = 1080;
@@ -21,12 +20,12 @@ constexpr int kDefaultCaptureHeight = 1080;
 
 int tvhalAgent::gPIOSetDir(uint32_t gpio, uint32_t direction) {
     Call call(gMutex, mServer, TVHAL_AGENT_SITE);
-    logPrefixed(D, call.site(), "entery ");
+    logPrefixed(kDebug, call.site(), "entery ");
     if (!call.connected()) {
-        logPrefixed(D, call.site(), "exit ");
+        logPrefixed(kDebug, call.site(), "exit ");
         return -1;
     }
-    logPrefixed(D, call.site(), "call server->gPIOSetDir ");
+    logPrefixed(kDebug, call.site(), "call server->gPIOSetDir ");
     return call.value(&ITvhalServer::gPIOSetDir, gpio, direction).value_or(-1);
 }
 
@@ -45,7 +44,7 @@ int tvhalAgent::cpq_SetColorMtxData(const video_color_matrix* matrix) {
     if (!call.checked<check::Param>(matrix)) return -1;
     for (const auto& row : matrix->matrix) {
         for (int32_t value : row) {
-            logPrefixed(D, call.site(), "[%s] set color matrix data = %d", call.site().function, value);
+            logPrefixed(kDebug, call.site(), "[%s] set color matrix data = %d", call.site().function, value);
         }
     }
     return call.value(&ITvhalServer::cpq_SetColorMtxData, matrix).value_or(-1);
@@ -54,16 +53,16 @@ int tvhalAgent::cpq_SetColorMtxData(const video_color_matrix* matrix) {
 int tvhalAgent::cpq_SetCustom_Value(const color_tune_parm_t* param) {
     Call call(gMutex, mServer, TVHAL_AGENT_SITE);
     const Site& site = call.site();
-    logPrefixed(D, site, "%s:%d ", site.function, site.line);
+    logPrefixed(kDebug, site, "%s:%d ", site.function, site.line);
     if (!call.checked<check::Param>(param)) return -1;
-    logPrefixed(D, site, "%s hidl_ct_param = %d param =%d !\n", site.function,
+    logPrefixed(kDebug, site, "%s hidl_ct_param = %d param =%d !\n", site.function,
                 static_cast<int>(sizeof(color_tune_parm_s_hidl)), static_cast<int>(sizeof(*param)));
     const color_tune_parm_t& p = *param;
-    logPrefixed(D, site, "%s en = %d rgain_r =%d rgain_g =%d rgain_b = %d !\n", site.function, p.en,
+    logPrefixed(kDebug, site, "%s en = %d rgain_r =%d rgain_g =%d rgain_b = %d !\n", site.function, p.en,
                 p.rgain_r, p.rgain_g, p.rgain_b);
-    logPrefixed(D, site, "%s en = %d ggain_r =%d ggain_g =%d ggain_b = %d !\n", site.function, p.en,
+    logPrefixed(kDebug, site, "%s en = %d ggain_r =%d ggain_g =%d ggain_b = %d !\n", site.function, p.en,
                 p.ggain_r, p.ggain_g, p.ggain_b);
-    logPrefixed(D, site, "%s en = %d bgain_r =%d bgain_g =%d bgain_b = %d !\n", site.function, p.en,
+    logPrefixed(kDebug, site, "%s en = %d bgain_r =%d bgain_g =%d bgain_b = %d !\n", site.function, p.en,
                 p.bgain_r, p.bgain_g, p.bgain_b);
     return call.value(&ITvhalServer::cpq_SetCustom_Value, param).value_or(-1);
 }
@@ -87,7 +86,7 @@ int tvhalAgent::startScreenCap(int type, int x0, int y0, int x1, int y1, int wid
                                uint64_t* buffer, uint32_t* size) {
     Call call(gMutex, mServer, TVHAL_AGENT_SITE);
     if (buffer == nullptr || size == nullptr) {
-        logPlain(D, "[%s:%d] param is NULL", call.site().function, call.site().line);
+        logPlain(kDebug, "[%s:%d] param is NULL", call.site().function, call.site().line);
         return 0;
     }
     call.trace<Trace::S>();
@@ -97,7 +96,7 @@ int tvhalAgent::startScreenCap(int type, int x0, int y0, int x1, int y1, int wid
         mCaptureBusy = true;
     }
     if (width < 1 || width > kDefaultCaptureWidth || height < 1 || height > kDefaultCaptureHeight) {
-        logPlain(D, "inappropriate resolution: %d * %d, use default 1920*1080", width, height);
+        logPlain(kDebug, "inappropriate resolution: %d * %d, use default 1920*1080", width, height);
         width = kDefaultCaptureWidth;
         height = kDefaultCaptureHeight;
     }
@@ -114,6 +113,6 @@ int tvhalAgent::startScreenCap(int type, int x0, int y0, int x1, int y1, int wid
         mCaptureBusy = false;
         count = ++mCaptureCount;
     }
-    logPlain(D, "zoom capture, count times: %d", count);
+    logPlain(kDebug, "zoom capture, count times: %d", count);
     return 0;
 }

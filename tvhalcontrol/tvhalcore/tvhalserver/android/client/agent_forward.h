@@ -33,6 +33,8 @@ using ::android::hardware::hidl_vec;
 using ::android::hardware::Return;
 
 constexpr const char* kLogTag = "tvhal_agent";
+constexpr int kDebug = ANDROID_LOG_DEBUG;
+constexpr int kError = ANDROID_LOG_ERROR;
 
 // Where the operation is written, for its log lines.
 struct Site {
@@ -91,7 +93,7 @@ const B& second(const A&, const B& b, const Rest&...) {
 
 template <Trace T, class... A>
 void trace(const Site& site, const A&... args) {
-    constexpr int D = ANDROID_LOG_DEBUG;
+    constexpr int D = kDebug;
     const char* f = site.function;
     const int l = site.line;
     if constexpr (T == Trace::S) {

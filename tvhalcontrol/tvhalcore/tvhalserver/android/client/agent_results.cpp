@@ -13,9 +13,6 @@ using namespace tvhal_agent;
 
 namespace {
 
-constexpr int D = ANDROID_LOG_DEBUG;
-constexpr int E = ANDROID_LOG_ERROR;
-
 using check::Of;
 using PrefixedZero = Of<CheckText::PrefixedParamError, 0>;
 using Silent = Of<CheckText::Quiet, 0>;
@@ -38,7 +35,7 @@ tvin_info_t_hidl tvhalAgent::getCurrentSignalInfo() {
     tvin_info_t_hidl info{};
     if (!call.connected()) return info;
     if (auto reply = call.results(&ITvhalServer::getCurrentSignalInfo)) info = std::get<1>(*reply);
-    logPrefixed(D, call.site(), "[%s:%d] start,info_hidl,fmt:%d", call.site().function, call.site().line,
+    logPrefixed(kDebug, call.site(), "[%s:%d] start,info_hidl,fmt:%d", call.site().function, call.site().line,
                 static_cast<int>(info.fmt));
     return info;
 }
@@ -54,7 +51,7 @@ int tvhalAgent::getColorSysterm(tvin_sig_fmt_e_hidl* fmt) {
     if (!call.checked<Silent>(fmt)) return 0;
     if (!call.connected()) return 0;
     if (auto reply = call.results(&ITvhalServer::getColorSysterm)) *fmt = std::get<1>(*reply);
-    logPrefixed(D, call.site(), "[%s:%d] start,*fmt:%d", call.site().function, call.site().line,
+    logPrefixed(kDebug, call.site(), "[%s:%d] start,*fmt:%d", call.site().function, call.site().line,
                 static_cast<int>(*fmt));
     return 0;
 }
@@ -166,11 +163,11 @@ int tvhalAgent::getEdidData(tv_source_input_t_hidl source, int port, uint8_t* da
     if (!call.checked<check::Zero>(data, len)) return 0;
     auto reply = call.results(&ITvhalServer::getEdidData, source, port);
     if (call.failed()) {
-        logPlain(E, "[%s:%d] getEdidData failed", call.site().function, call.site().line);
+        logPlain(kError, "[%s:%d] getEdidData failed", call.site().function, call.site().line);
         return -1;
     }
     if (reply) {
-        logPlain(D, "[%s:%d] length:%d", "operator()", call.site().line, static_cast<int>(*len));
+        logPlain(kDebug, "[%s:%d] length:%d", "operator()", call.site().line, static_cast<int>(*len));
         const hidl_vec<uint8_t>& bytes = std::get<1>(*reply);
         // The stated count, at most what arrived; the caller learns how many it got.
         const size_t n = std::min<size_t>(std::get<2>(*reply), bytes.size());
@@ -190,7 +187,7 @@ int tvhalAgent::getGrayLevel(uint8_t width, uint8_t height, uint8_t* out) {
         const size_t n = std::min<size_t>(size_t(width) * height, sizeof(levels));
         for (size_t i = 0; i < n; ++i) {
             out[i] = levels[i];
-            logPrefixed(D, call.site(), "[%s:%d] value[%zu]=%d", call.site().function, call.site().line, i,
+            logPrefixed(kDebug, call.site(), "[%s:%d] value[%zu]=%d", call.site().function, call.site().line, i,
                         out[i]);
         }
     }
@@ -218,7 +215,7 @@ int tvhalAgent::getHistogram(vpp_hist_param_s* param) {
         const vpp_hist_param_s_hidl& h = std::get<1>(*reply);
         if (std::get<0>(*reply) == Result_hidl::FAILURE) {
             param->sum = kHistogramFailed;
-            logPrefixed(D, call.site(), "[%s:%d] getHistogram failed", call.site().function, call.site().line);
+            logPrefixed(kDebug, call.site(), "[%s:%d] getHistogram failed", call.site().function, call.site().line);
         } else {
             // Member by member; the bytes between the gamma values and the counts stay the caller's.
             param->sum = h.sum;
@@ -307,7 +304,7 @@ int tvhalAgent::getVideoHistParam(ve_hist_s* param) {
     if (auto reply = call.results(&ITvhalServer::getVideoHistParam)) {
         if (std::get<0>(*reply) == Result_hidl::FAILURE) {
             param->sum = kHistogramFailed;
-            logPrefixed(E, call.site(), "[%s:%d] getVideoHistParam failed", call.site().function,
+            logPrefixed(kError, call.site(), "[%s:%d] getVideoHistParam failed", call.site().function,
                         call.site().line);
         } else {
             std::memcpy(param, &std::get<1>(*reply), sizeof(ve_hist_t_hidl));
@@ -329,12 +326,12 @@ int tvhalAgent::Cpq_GetGamma(vpp_gamma_curve_e curve, const char* name, uint16_t
     if (!call.checked<check::Param>(name, out)) return -1;
     if (auto reply = call.results(&ITvhalServer::Cpq_GetGamma, curve, name)) {
         if (std::get<0>(*reply) == Result_hidl::FAILURE) {
-            logPrefixed(D, call.site(), "[%s:%d] Cpq_GetGamma failed", call.site().function, call.site().line);
+            logPrefixed(kDebug, call.site(), "[%s:%d] Cpq_GetGamma failed", call.site().function, call.site().line);
         } else {
             const auto& table = std::get<1>(*reply);
             for (size_t i = 0; i < 256; ++i) {
                 out[i] = table[i];
-                logPrefixed(D, call.site(), "[%s:%d] value[%zu]=%d", call.site().function, call.site().line,
+                logPrefixed(kDebug, call.site(), "[%s:%d] value[%zu]=%d", call.site().function, call.site().line,
                             i, out[i]);
             }
         }
@@ -396,7 +393,7 @@ int tvhalAgent::tvReadSysfs(const char* path, char* buffer, size_t size) {
     if (!reply) return -1;
     const hidl_string& text = std::get<1>(*reply);
     if (text.size() == 0) {
-        logPrefixed(D, call.site(), "[%s:%d] read error", call.site().function, call.site().line);
+        logPrefixed(kDebug, call.site(), "[%s:%d] read error", call.site().function, call.site().line);
         return -1;
     }
     copyText(buffer, size, text.c_str(), text.size());
@@ -413,9 +410,9 @@ const char* tvhalAgent::getSysNode(ConstCharforSysFsNodeIndex_hidl index) {
         Call call(gMutex, mServer, TVHAL_AGENT_SITE);
         if (auto reply = call.results(&ITvhalServer::getSysNode, index)) {
             const hidl_string& text = std::get<1>(*reply);
-            logPlain(D, "[%s:%d] size:%zu", "operator()", call.site().line, text.size());
+            logPlain(kDebug, "[%s:%d] size:%zu", "operator()", call.site().line, text.size());
             if (text.size() > 0) {
-                logPlain(D, "[%s:%d] sstr:%s", "operator()", call.site().line, text.c_str());
+                logPlain(kDebug, "[%s:%d] sstr:%s", "operator()", call.site().line, text.c_str());
                 path.assign(text.c_str(), text.size());
             }
         }

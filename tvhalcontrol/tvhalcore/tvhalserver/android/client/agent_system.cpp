@@ -13,16 +13,13 @@ using namespace tvhal_agent;
 
 namespace {
 
-constexpr int D = ANDROID_LOG_DEBUG;
-constexpr int E = ANDROID_LOG_ERROR;
-
 using check::Of;
 using StartAtError = Of<CheckText::StartAtError, -1>;
 
 // One line per byte of a buffer the operation sends, before the call: "%s, NAME[%d]:0x%x.".
 void traceBytes(const Site& site, const char* what, const uint8_t* bytes, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-        logPlain(D, "%s, %s[%zu]:0x%x.", site.function, what, i, bytes[i]);
+        logPlain(kDebug, "%s, %s[%zu]:0x%x.", site.function, what, i, bytes[i]);
     }
 }
 
@@ -37,17 +34,17 @@ public:
         if (start) call.trace<Trace::S>();
     }
     bool connected() const {
-        if (!mCall.connected()) logPrefixed(D, mCall.site(), "server is not connected!!!!");
+        if (!mCall.connected()) logPrefixed(kDebug, mCall.site(), "server is not connected!!!!");
         return mCall.connected();
     }
     void before() const {
         if (mTexts != NoTexts) {
-            logPrefixed(D, mCall.site(), "call service %s...%s", mService, mTexts == Aaa ? "aaa" : "");
+            logPrefixed(kDebug, mCall.site(), "call service %s...%s", mService, mTexts == Aaa ? "aaa" : "");
         }
     }
     void after() const {
         if (mTexts != NoTexts) {
-            logPrefixed(D, mCall.site(), "call service %s...%s", mService, mTexts == End ? "end" : "");
+            logPrefixed(kDebug, mCall.site(), "call service %s...%s", mService, mTexts == End ? "end" : "");
         }
     }
     // The server's own result is dropped; a failed transport gives what not being connected
@@ -62,6 +59,21 @@ private:
 
 using CamParam = Of<CheckText::ParamError, 0>;
 using CamPrefixedParam = Of<CheckText::PrefixedParamError, 0>;
+
+// A CI CAM operation that only sends: its traces around the call, its pointer check (0 when a
+// pointer is null), -1 when not connected, else 0 unless the transport failed.
+template <class Check, class M, class... A>
+int camSend(std::mutex& mutex, const sp<ITvhalServer>& server, const Site& site, const char* service,
+            bool start, CamCall::Texts texts, M op, const A&... args) {
+    Call call(mutex, server, site);
+    CamCall cam(call, service, start, texts);
+    if (!call.checked<Check>(args...)) return 0;
+    if (!cam.connected()) return -1;
+    cam.before();
+    call.value(op, args...);
+    cam.after();
+    return cam.result();
+}
 
 }  // namespace
 
@@ -105,7 +117,7 @@ int tvhalAgent::QVL_HAL_Get_Chip_ID(uint8_t* id, size_t size) {
         copied = size == kUnsized ? text.size() : std::min(text.size(), size > 0 ? size - 1 : 0);
     }
     // The copy has no terminator: the line shows what was copied, no more.
-    logPrefixed(D, call.site(), "[%s, %d]: value: %.*s.", call.site().function, call.site().line,
+    logPrefixed(kDebug, call.site(), "[%s, %d]: value: %.*s.", call.site().function, call.site().line,
                 static_cast<int>(std::min<size_t>(copied, INT_MAX)), reinterpret_cast<const char*>(id));
     return result;
 }
@@ -117,7 +129,7 @@ int tvhalAgent::QVL_HAL_Get_Chip_ID(uint8_t* id) {
 int tvhalAgent::QVL_HAL_GetWakeUpIrKey(unsigned long* key) {
     Call call(gMutex, mServer, TVHAL_AGENT_SITE);
     const Site& site = call.site();
-    logPrefixed(D, site, "[%s, %d].", site.function, site.line);
+    logPrefixed(kDebug, site, "[%s, %d].", site.function, site.line);
     if (!call.checked<check::Param>(key)) return -1;
     int result = -1;
     if (auto reply = call.results(&ITvhalServer::getWakeUpIrKey)) {
@@ -125,7 +137,7 @@ int tvhalAgent::QVL_HAL_GetWakeUpIrKey(unsigned long* key) {
         // unsigned long is 64 bits here: the low 32 bits are the whole value.
         *key = static_cast<uint32_t>(std::get<1>(*reply));
     }
-    logPrefixed(D, site, "[%s, %d]: ret = %d.", site.function, site.line, result);
+    logPrefixed(kDebug, site, "[%s, %d]: ret = %d.", site.function, site.line, result);
     return result;
 }
 
@@ -241,7 +253,7 @@ PANEL_DISPLAY_FREERUN_VFREQ_hidl tvhalAgent::QVL_HAL_PANEL_GetFreerunVfreq() {
     call.trace<Trace::S>();
     PANEL_DISPLAY_FREERUN_VFREQ_hidl vfreq = PANEL_DISPLAY_FREERUN_VFREQ_hidl::VFREQ_NONE;
     if (auto reply = call.results(&ITvhalServer::panelGetFreerunVfreq)) vfreq = std::get<1>(*reply);
-    logPrefixed(D, call.site(), "[%s:%d] vfreq=%d", call.site().function, call.site().line,
+    logPrefixed(kDebug, call.site(), "[%s:%d] vfreq=%d", call.site().function, call.site().line,
                 static_cast<int>(vfreq));
     return vfreq;
 }
@@ -317,13 +329,8 @@ int tvhalAgent::zhal_cam_get_dev(uint32_t device, int* out) {
 }
 
 int tvhalAgent::zhal_cam_drvinit(uint32_t device) {
-    Call call(gMutex, mServer, TVHAL_AGENT_SITE);
-    CamCall cam(call, "zhal_cam_drvinit", false, CamCall::Aaa);
-    if (!cam.connected()) return -1;
-    cam.before();
-    call.value(&ITvhalServer::zhal_cam_drvinit, device);
-    cam.after();
-    return cam.result();
+    return camSend<check::None>(gMutex, mServer, TVHAL_AGENT_SITE, "zhal_cam_drvinit", false, CamCall::Aaa, &ITvhalServer::zhal_cam_drvinit,
+                           device);
 }
 
 int tvhalAgent::zhal_cam_is_card_insert(uint32_t device, int* inserted) {
@@ -337,13 +344,8 @@ int tvhalAgent::zhal_cam_is_card_insert(uint32_t device, int* inserted) {
 }
 
 int tvhalAgent::zhal_cam_hardware_reset(uint32_t device) {
-    Call call(gMutex, mServer, TVHAL_AGENT_SITE);
-    CamCall cam(call, "zhal_cam_hardware_reset", true, CamCall::End);
-    if (!cam.connected()) return -1;
-    cam.before();
-    call.value(&ITvhalServer::zhal_cam_hardware_reset, device);
-    cam.after();
-    return cam.result();
+    return camSend<check::None>(gMutex, mServer, TVHAL_AGENT_SITE, "zhal_cam_hardware_reset", true, CamCall::End, &ITvhalServer::zhal_cam_hardware_reset,
+                           device);
 }
 
 int tvhalAgent::zhal_cam_is_ready(uint32_t device, int* ready) {
@@ -359,13 +361,8 @@ int tvhalAgent::zhal_cam_is_ready(uint32_t device, int* ready) {
 }
 
 int tvhalAgent::zhal_cam_set_bypass(uint32_t device, int bypass) {
-    Call call(gMutex, mServer, TVHAL_AGENT_SITE);
-    CamCall cam(call, "zhal_cam_set_bypass", true, CamCall::End);
-    if (!cam.connected()) return -1;
-    cam.before();
-    call.value(&ITvhalServer::zhal_cam_set_bypass, device, static_cast<uint32_t>(bypass));
-    cam.after();
-    return cam.result();
+    return camSend<check::None>(gMutex, mServer, TVHAL_AGENT_SITE, "zhal_cam_set_bypass", true, CamCall::End, &ITvhalServer::zhal_cam_set_bypass,
+                           device, static_cast<uint32_t>(bypass));
 }
 
 int tvhalAgent::zhal_cam_get_interrupt_mode(zhal_cam_interrupt_mode_hidl* mode) {
@@ -382,23 +379,13 @@ int tvhalAgent::zhal_cam_get_interrupt_mode(zhal_cam_interrupt_mode_hidl* mode) 
 }
 
 int tvhalAgent::zhal_cam_power_on(uint32_t device) {
-    Call call(gMutex, mServer, TVHAL_AGENT_SITE);
-    CamCall cam(call, "zhal_cam_power_on", true, CamCall::End);
-    if (!cam.connected()) return -1;
-    cam.before();
-    call.value(&ITvhalServer::zhal_cam_power_on, device);
-    cam.after();
-    return cam.result();
+    return camSend<check::None>(gMutex, mServer, TVHAL_AGENT_SITE, "zhal_cam_power_on", true, CamCall::End, &ITvhalServer::zhal_cam_power_on,
+                           device);
 }
 
 int tvhalAgent::zhal_cam_power_off(uint32_t device) {
-    Call call(gMutex, mServer, TVHAL_AGENT_SITE);
-    CamCall cam(call, "zhal_cam_power_off", true, CamCall::End);
-    if (!cam.connected()) return -1;
-    cam.before();
-    call.value(&ITvhalServer::zhal_cam_power_off, device);
-    cam.after();
-    return cam.result();
+    return camSend<check::None>(gMutex, mServer, TVHAL_AGENT_SITE, "zhal_cam_power_off", true, CamCall::End, &ITvhalServer::zhal_cam_power_off,
+                           device);
 }
 
 int tvhalAgent::zhal_cam_read_attribute(uint32_t device, uint16_t address, uint16_t length,
@@ -407,25 +394,19 @@ int tvhalAgent::zhal_cam_read_attribute(uint32_t device, uint16_t address, uint1
     CamCall cam(call, "zhal_cam_read_attribute", true, CamCall::NoTexts);
     if (!call.checked<CamParam>(data, read)) return 0;
     if (!cam.connected()) return -1;
-    logPrefixed(D, call.site(), "call service zhal_cam_read_attribute...");
+    logPrefixed(kDebug, call.site(), "call service zhal_cam_read_attribute...");
     if (auto reply = call.results(&ITvhalServer::zhal_cam_read_attribute, device, address, length)) {
-        logPlain(D, "[%s:%d] length:%d", call.site().function, call.site().line, *read);
+        logPlain(kDebug, "[%s:%d] length:%d", call.site().function, call.site().line, *read);
         camRead(data, read, std::get<1>(*reply), std::get<2>(*reply));
     }
-    logPrefixed(D, call.site(), "call service zhal_cam_read_attribute...end,length:%d", *read);
+    logPrefixed(kDebug, call.site(), "call service zhal_cam_read_attribute...end,length:%d", *read);
     return cam.result();
 }
 
 int tvhalAgent::zhal_cam_write_attribute(uint32_t device, uint16_t address, uint8_t* data,
                                          uint16_t length) {
-    Call call(gMutex, mServer, TVHAL_AGENT_SITE);
-    CamCall cam(call, "zhal_cam_write_attribute", true, CamCall::End);
-    if (!call.checked<CamParam>(data)) return 0;
-    if (!cam.connected()) return -1;
-    cam.before();
-    call.value(&ITvhalServer::zhal_cam_write_attribute, device, address, data, length);
-    cam.after();
-    return cam.result();
+    return camSend<CamParam>(gMutex, mServer, TVHAL_AGENT_SITE, "zhal_cam_write_attribute", true, CamCall::End, &ITvhalServer::zhal_cam_write_attribute,
+                           device, address, data, length);
 }
 
 int tvhalAgent::zhal_cam_read_io(uint32_t device, uint16_t address, uint8_t* value) {
@@ -434,7 +415,7 @@ int tvhalAgent::zhal_cam_read_io(uint32_t device, uint16_t address, uint8_t* val
     if (!call.checked<CamParam>(value)) return 0;
     if (!cam.connected()) return -1;
     if (auto reply = call.results(&ITvhalServer::zhal_cam_read_io, device, address)) {
-        logPlain(D, "[%s:%d] data:%d", call.site().function, call.site().line, std::get<1>(*reply));
+        logPlain(kDebug, "[%s:%d] data:%d", call.site().function, call.site().line, std::get<1>(*reply));
         *value = std::get<1>(*reply);
     }
     return cam.result();
@@ -447,7 +428,7 @@ int tvhalAgent::zhal_cam_read_data(uint32_t device, uint16_t length, uint8_t* da
     if (!cam.connected()) return -1;
     cam.before();
     if (auto reply = call.results(&ITvhalServer::zhal_cam_read_data, device, length)) {
-        logPlain(D, "[%s:%d] length:%d", call.site().function, call.site().line, *read);
+        logPlain(kDebug, "[%s:%d] length:%d", call.site().function, call.site().line, *read);
         camRead(data, read, std::get<1>(*reply), std::get<2>(*reply));
     }
     cam.after();
@@ -455,22 +436,11 @@ int tvhalAgent::zhal_cam_read_data(uint32_t device, uint16_t length, uint8_t* da
 }
 
 int tvhalAgent::zhal_cam_write_io(uint32_t device, uint16_t address, uint8_t value) {
-    Call call(gMutex, mServer, TVHAL_AGENT_SITE);
-    CamCall cam(call, "zhal_cam_write_io", true, CamCall::End);
-    if (!cam.connected()) return -1;
-    cam.before();
-    call.value(&ITvhalServer::zhal_cam_write_io, device, address, value);
-    cam.after();
-    return cam.result();
+    return camSend<check::None>(gMutex, mServer, TVHAL_AGENT_SITE, "zhal_cam_write_io", true, CamCall::End, &ITvhalServer::zhal_cam_write_io,
+                           device, address, value);
 }
 
 int tvhalAgent::zhal_cam_write_data(uint32_t device, uint8_t* data, uint16_t length) {
-    Call call(gMutex, mServer, TVHAL_AGENT_SITE);
-    CamCall cam(call, "zhal_cam_write_data", true, CamCall::End);
-    if (!call.checked<CamParam>(data)) return 0;
-    if (!cam.connected()) return -1;
-    cam.before();
-    call.value(&ITvhalServer::zhal_cam_write_data, device, data, length);
-    cam.after();
-    return cam.result();
+    return camSend<CamParam>(gMutex, mServer, TVHAL_AGENT_SITE, "zhal_cam_write_data", true, CamCall::End, &ITvhalServer::zhal_cam_write_data,
+                           device, data, length);
 }

@@ -15,9 +15,6 @@ using ::android::hardware::Parcel;
 
 namespace {
 
-constexpr int D = ANDROID_LOG_DEBUG;
-constexpr int E = ANDROID_LOG_ERROR;
-
 enum class Traces { Traced, Quiet };
 enum class Status { Tested, Untested };
 
@@ -60,13 +57,13 @@ std::optional<int32_t> transact(Call& call, int32_t command, Read&& read, const 
 }
 
 void traceEntry(const Call& call) {
-    logPrefixed(D, call.site(), "%s, %d.", call.site().function, call.site().line);
+    logPrefixed(kDebug, call.site(), "%s, %d.", call.site().function, call.site().line);
 }
 void traceNotConnected(const Call& call) {
-    if (!call.connected()) logPrefixed(D, call.site(), "service not connected!!!!");
+    if (!call.connected()) logPrefixed(kDebug, call.site(), "service not connected!!!!");
 }
 void traceResult(const Call& call, int result) {
-    logPrefixed(D, call.site(), "%s, ret = %d.", call.site().function, result);
+    logPrefixed(kDebug, call.site(), "%s, ret = %d.", call.site().function, result);
 }
 
 // A command of the row table: the words sent, the command's result back.
@@ -78,7 +75,7 @@ int transactRow(std::mutex& mutex, const sp<ITvhalServer>& server, const Site& s
     traceNotConnected(call);
     int result = transact(call, command, [](const Parcel&) {}, args...).value_or(-1);
     if (S == Status::Tested && call.failed()) {
-        logPlain(E, "[%s:%d] failed", site.function, site.line);
+        logPlain(kError, "[%s:%d] failed", site.function, site.line);
         result = -1;
     }
     if (T == Traces::Traced) traceResult(call, result);
@@ -102,26 +99,26 @@ TVHAL_AGENT_TRANSACT_ROWS(TVHAL_AGENT_DEFINE_TRANSACT)
 
 int tvhalAgent::getSpdInfo(spd_infoframe_st* info) {
     Call call(gMutex, mServer, TVHAL_AGENT_SITE);
-    logPrefixed(D, call.site(), "begin get spdinfo");
+    logPrefixed(kDebug, call.site(), "begin get spdinfo");
     if (!call.checked<check::Param>(info)) return -1;
-    if (!call.connected()) logPrefixed(D, call.site(), "serice not connected!!!!");
+    if (!call.connected()) logPrefixed(kDebug, call.site(), "serice not connected!!!!");
     auto result = transact(call, 0, [&](const Parcel& reply) {
         // The whole infoframe or nothing.
         spd_infoframe_st frame;
         if (reply.read(&frame, sizeof frame) == ::android::OK) *info = frame;
-        logPrefixed(D, call.site(), "pkttype=0x%x\n", info->pkttype);
-        logPrefixed(D, call.site(), "ver=0x%x\n", info->ver);
-        logPrefixed(D, call.site(), "len=0x%x\n", info->len);
-        logPrefixed(D, call.site(), "vendor_name=%.*s\n",
+        logPrefixed(kDebug, call.site(), "pkttype=0x%x\n", info->pkttype);
+        logPrefixed(kDebug, call.site(), "ver=0x%x\n", info->ver);
+        logPrefixed(kDebug, call.site(), "len=0x%x\n", info->len);
+        logPrefixed(kDebug, call.site(), "vendor_name=%.*s\n",
                     fieldLength(info->vendor_name, sizeof info->vendor_name),
                     reinterpret_cast<const char*>(info->vendor_name));
-        logPrefixed(D, call.site(), "vendor_desc=%.*s\n",
+        logPrefixed(kDebug, call.site(), "vendor_desc=%.*s\n",
                     fieldLength(info->vendor_desc, sizeof info->vendor_desc),
                     reinterpret_cast<const char*>(info->vendor_desc));
-        logPrefixed(D, call.site(), "source_info=0x%x (%s)\n", info->source_info,
+        logPrefixed(kDebug, call.site(), "source_info=0x%x (%s)\n", info->source_info,
                     sourceInfoName(info->source_info));
     });
-    logPrefixed(D, call.site(), "end get spdinfo");
+    logPrefixed(kDebug, call.site(), "end get spdinfo");
     return result.value_or(-1);
 }
 
@@ -147,7 +144,7 @@ int tvhalAgent::GetMemcVersion(uint8_t* buffer, int size) {
                 stated > 0 ? std::min(static_cast<size_t>(stated), reply.dataAvail()) : 0;
         std::string text(received, '\0');
         if (received > 0) reply.read(text.data(), received);
-        logPrefixed(D, call.site(), "%s, %d. %.*s", call.site().function, call.site().line,
+        logPrefixed(kDebug, call.site(), "%s, %d. %.*s", call.site().function, call.site().line,
                     static_cast<int>(strnlen(text.c_str(), received)), text.c_str());
         const size_t copied = size > 0 ? std::min(received, static_cast<size_t>(size)) : 0;
         if (copied > 0) std::memcpy(buffer, text.data(), copied);
@@ -160,7 +157,7 @@ int tvhalAgent::getVodVideoControl() {
     Call call(gMutex, mServer, TVHAL_AGENT_SITE);
     traceNotConnected(call);
     auto result = transact(call, 11, [](const Parcel&) {});
-    if (result) logPlain(E, "[%s:%d] ret:%d", call.site().function, call.site().line, *result);
+    if (result) logPlain(kError, "[%s:%d] ret:%d", call.site().function, call.site().line, *result);
     return result.value_or(0);
 }
 
@@ -185,7 +182,7 @@ int tvhalAgent::dispatchAudioCmd(uint32_t command, std::vector<uint32_t>& values
     if (!call.connected()) return 0;
     auto reply = call.resultsAsGiven(&ITvhalServer::dispatchAudioCmd, message, texts);
     if (call.failed()) {
-        logPlain(E, "[%s:%d] clientDispatchCmd failed", call.site().function, call.site().line);
+        logPlain(kError, "[%s:%d] clientDispatchCmd failed", call.site().function, call.site().line);
         return -1;
     }
     if (!reply) {

@@ -7,6 +7,7 @@
 
 #include "TvEventMap.h"
 #include "agent_log.h"
+#include "manager_common.h"
 
 std::atomic<SourceManager*> SourceManager::s_pInstance{nullptr};
 std::mutex SourceManager::s_mutex;
@@ -54,13 +55,7 @@ void SourceManager::sendTvEvent(const CTvEv& event) {
     if (mTvObserver != nullptr) mTvObserver->onTvEvent(event);
 }
 
-namespace {
-// Calls the agent's operation with the library's values as the agent's parameter types.
-template <class R, class... P, class... A>
-R callAgent(tvhalAgent* agent, R (tvhalAgent::*op)(P...), const A&... args) {
-    return (agent->*op)(static_cast<P>(args)...);
-}
-}  // namespace
+using tvhal_agent::callAgent;
 
 #define SOURCE_MANAGER_LOGGED(name)                                                  \
     int SourceManager::name() {                                                      \

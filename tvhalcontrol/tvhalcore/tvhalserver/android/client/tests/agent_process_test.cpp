@@ -47,16 +47,21 @@ int runTool(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Whether tvhalctl ARGS prints exactly `text`.
-bool toolSays(const std::vector<std::string>& args, const std::string& text) {
+// What a tool of the build tree printed and how it ended.
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+ToolRun runCaptured(const std::string& tool, const std::vector<std::string>& args) {
     int out[2];
-    if (pipe(out) != 0) return false;
+    if (pipe(out) != 0) return {-1, ""};
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
-        std::vector<std::string> all = {tvhost::testing::binDir() + "/tvhalctl"};
+        std::vector<std::string> all = {tvhost::testing::binDir() + "/" + tool};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
@@ -66,12 +71,18 @@ bool toolSays(const std::vector<std::string>& args, const std::string& text) {
     }
     close(out[1]);
     std::string printed;
-    char buffer[256];
+    char buffer[4096];
     for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, size_t(n));
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && printed == text;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, printed};
+}
+
+// Whether tvhalctl ARGS prints exactly `text`.
+bool toolSays(const std::vector<std::string>& args, const std::string& text) {
+    const ToolRun run = runCaptured("tvhalctl", args);
+    return run.status == 0 && run.out == text;
 }
 
 size_t countLines(const tvhost::log::Capture& capture, const std::string& needle) {
@@ -597,36 +608,8 @@ TEST_F(AgentProcess, EveryOperationCrossesAsConvertedAndAnswersByItsRule) {
     }
 }
 
-// What the tool prints and how it ends, as a person runs it.
-struct ToolRun {
-    int status;
-    std::string out;
-};
-
 ToolRun runAgentCall(const std::vector<std::string>& args) {
-    int out[2];
-    if (pipe(out) != 0) return {-1, ""};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
-        std::vector<std::string> all = {tvhost::testing::binDir() + "/tvhal_agent_call"};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    std::string printed;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, size_t(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, printed};
+    return runCaptured("tvhal_agent_call", args);
 }
 
 TEST_F(AgentProcess, TheToolCallsAnOperationByNameThroughTheAgent) {

@@ -1,6 +1,7 @@
 // Reaches inside the library's singletons from tests: the one tvhalAgent of the process made
-// without connecting, with any ITvhalServer (a local one, a failing one, or none) in place of
-// the proxy; its client mutex; SourceManager without an agent.
+// without connecting, with any ITvhalServer (a local one, a failing one, or none: then it stands
+// not connected and runs no reconnect loop) in place of the proxy; its client mutex; managers
+// made with another agent or none.
 #pragma once
 
 #include <mutex>
@@ -29,14 +30,19 @@ public:
         agent->mCaptureBusy = busy;
     }
 
-    // A SourceManager whose agent is `agent` (null: none), for its forwarding rows; not the
-    // process's instance.
-    static SourceManager* sourceManagerWith(tvhalAgent* agent) {
-        SourceManager* manager = new SourceManager();
+    // A manager that keeps the agent pointer (SourceManager, and any class that befriends this
+    // one and has mAgent), made with `agent` (null: none); not the process's instance.
+    template <class Manager>
+    static Manager* managerWith(tvhalAgent* agent) {
+        Manager* manager = new Manager();
         manager->mAgent = agent;
         return manager;
     }
-    static void destroy(SourceManager* manager) { delete manager; }
+    template <class Manager>
+    static void destroy(Manager* manager) {
+        delete manager;
+    }
+    static SourceManager* sourceManagerWith(tvhalAgent* agent) { return managerWith<SourceManager>(agent); }
 };
 
 }  // namespace tvhal_agent

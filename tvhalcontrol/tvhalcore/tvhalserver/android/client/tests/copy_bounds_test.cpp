@@ -195,13 +195,7 @@ TEST_F(CopyBounds, MicroDimmingDataCopiesWidthTimesHeightWhenThatIsASize) {
     }
 }
 
-TEST_F(CopyBounds, SysfsTextsGoInWithoutATerminatorAndAnEmptyOneChangesNothing) {
-    reply(193, "0, \"abc\"");
-    Guarded three(3);
-    EXPECT_EQ(agent->tvReadSysfs("/sys/x", three.chars()), 0);
-    EXPECT_EQ(three.text(3), "abc");
-    EXPECT_TRUE(three.guardIntact());
-
+TEST_F(CopyBounds, AnEmptySysfsTextChangesNothing) {
     reply(193, "0, \"\"");
     Guarded unchanged(3);
     tvhost::log::Capture capture;
@@ -242,13 +236,30 @@ TEST_F(CopyBounds, BoundedStringFormsTruncateAndTerminate) {
     }
 }
 
-TEST_F(CopyBounds, UnsizedStringFormsCopyTheTextOnlyAndTheChipIdLineStopsThere) {
-    reply(199, "0, \"value\"");
-    Guarded env(5);
-    EXPECT_EQ(agent->QVL_HAL_READ_Env("k", env.chars()), 0);
-    EXPECT_EQ(env.text(5), "value");
-    EXPECT_TRUE(env.guardIntact());
+// The forms without a size copy the text's bytes and no terminator.
+TEST_F(CopyBounds, UnsizedStringFormsCopyTheTextOnly) {
+    struct Case {
+        const char* name;
+        uint32_t code;
+        std::function<int(tvhalAgent&, char*)> call;
+    } cases[] = {
+            {"tvReadSysfs", 193, [](tvhalAgent& a, char* b) { return a.tvReadSysfs("/p", b); }},
+            {"QVL_HAL_READ_Env", 199, [](tvhalAgent& a, char* b) { return a.QVL_HAL_READ_Env("k", b); }},
+            {"readProp", 201, [](tvhalAgent& a, char* b) { char d[] = "d"; return a.readProp("k", b, d); }},
+            {"QVL_HAL_Get_Chip_ID", 202, [](tvhalAgent& a, char* b) { return a.QVL_HAL_Get_Chip_ID(reinterpret_cast<uint8_t*>(b)); }},
+            {"QVL_HAL_SPI_Read", 209, [](tvhalAgent& a, char* b) { return a.QVL_HAL_SPI_Read(1, 2, 3, reinterpret_cast<uint8_t*>(b)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reply(c.code, "0, \"abc\"");
+        Guarded three(3);
+        EXPECT_EQ(c.call(*agent, three.chars()), 0);
+        EXPECT_EQ(three.text(3), "abc");
+        EXPECT_TRUE(three.guardIntact());
+    }
+}
 
+TEST_F(CopyBounds, TheChipIdLineShowsWhatWasCopiedAndNoMore) {
     // A buffer of exactly the text's size, on the heap: the line must not read past it.
     reply(202, "0, \"chip-id-123\"");
     std::unique_ptr<uint8_t[]> id(new uint8_t[11]);

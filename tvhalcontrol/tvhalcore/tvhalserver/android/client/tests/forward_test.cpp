@@ -113,13 +113,7 @@ TEST_F(AgentTest, TheClientMutexIsHeldThroughEveryServerCall) {
     EXPECT_GT(server->calls.load(), 300);
     EXPECT_EQ(server->callsWithoutTheMutex.load(), 0);
     // And it is free again afterwards.
-    std::mutex& mutex = tvhal_agent::TestPeer::clientMutex();
-    const bool free = std::async(std::launch::async, [&mutex] {
-                          if (!mutex.try_lock()) return false;
-                          mutex.unlock();
-                          return true;
-                      }).get();
-    EXPECT_TRUE(free);
+    EXPECT_TRUE(clientMutexFreeSeenFromAnotherThread());
 }
 
 struct TraceCase {

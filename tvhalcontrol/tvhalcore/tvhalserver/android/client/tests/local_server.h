@@ -17,6 +17,17 @@ namespace tvhal_agent_test {
 using ::android::hardware::Return;
 using ::android::hardware::Status;
 
+// Whether another thread finds the client mutex free (a thread cannot ask that of a mutex it
+// holds itself).
+inline bool clientMutexFreeSeenFromAnotherThread() {
+    std::mutex& mutex = tvhal_agent::TestPeer::clientMutex();
+    return std::async(std::launch::async, [&mutex] {
+               if (!mutex.try_lock()) return false;
+               mutex.unlock();
+               return true;
+           }).get();
+}
+
 class LocalServer : public tvhal_sim::TvhalServerSim {
 public:
     // Every call fails in transport, before any result callback, as a dead server's does.
@@ -43,14 +54,8 @@ private:
     void enter() {
         ++calls;
         if (!probing) return;
-        // Another thread tries the mutex: it must find it taken by the caller of this operation.
-        std::mutex& mutex = tvhal_agent::TestPeer::clientMutex();
-        const bool free = std::async(std::launch::async, [&mutex] {
-                              if (!mutex.try_lock()) return false;
-                              mutex.unlock();
-                              return true;
-                          }).get();
-        if (free) ++callsWithoutTheMutex;
+        // It must be taken by the caller of this operation.
+        if (clientMutexFreeSeenFromAnotherThread()) ++callsWithoutTheMutex;
     }
 };
 

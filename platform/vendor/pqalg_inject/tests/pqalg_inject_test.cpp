@@ -1,0 +1,207 @@
+// The PQ-service and TV HAL stand-ins inside this process, driven from outside by pqalg_inject
+// through their control sockets.
+#include <zhal/zhal_display.h>
+#include <zhal/zhal_pq.h>
+#include <zhal/zhal_sim.h>
+#include <zhal/zhal_tvinput.h>
+#include <zutils/zos_pq.h>
+#include <zutils/zutils_sim.h>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "inject_tool.h"
+
+namespace {
+
+using pqalg_inject_test::inject;
+using pqalg_inject_test::ToolRun;
+using zhal_sim::Call;
+namespace pq = zutils_sim::pq;
+
+struct Seen {
+    int32_t type;
+    bool null;
+    std::vector<uint8_t> payload;
+};
+std::mutex gLock;
+std::vector<Seen> gSeen;
+
+std::vector<Seen> seen() {
+    std::lock_guard<std::mutex> guard(gLock);
+    return gSeen;
+}
+
+void remember(int32_t type, void *payload, uint32_t size) {
+    const auto *bytes = static_cast<const uint8_t *>(payload);
+    std::lock_guard<std::mutex> guard(gLock);
+    gSeen.push_back({type, payload == nullptr, bytes != nullptr ? std::vector<uint8_t>(bytes, bytes + size)
+                                                                : std::vector<uint8_t>()});
+}
+
+// Event 32 writes "reply to <line>" to the descriptor of its payload.
+void onPq(int32_t type, void *payload, uint32_t size, void *) {
+    remember(type, payload, size);
+    if (type == 32 && payload != nullptr && size > 4) {
+        const auto *bytes = static_cast<const uint8_t *>(payload);
+        int fd = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24;
+        std::string reply = std::string("reply to ") + reinterpret_cast<const char *>(bytes + 4) + "\n";
+        EXPECT_EQ(write(fd, reply.data(), reply.size()), ssize_t(reply.size()));
+    }
+}
+
+void onTvinput(uint32_t device, uint32_t event, void *payload, uint32_t size, void *) {
+    remember(int32_t(1000 + device * 10 + event), payload, size);
+}
+
+void onDisplay(uint32_t window, uint32_t event, void *payload, uint32_t size, void *) {
+    remember(int32_t(2000 + window * 10 + event), payload, size);
+}
+
+class PqalgInject : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zutils_sim::reset();
+        zhal_sim::reset();
+        {
+            std::lock_guard<std::mutex> guard(gLock);
+            gSeen.clear();
+        }
+        ASSERT_EQ(zos_pq_add_callback(onPq, nullptr), 0);
+        ASSERT_EQ(zhal_tvinput_add_callback(onTvinput, nullptr, 0), 0);
+        ASSERT_EQ(zhal_display_add_callback(onDisplay, nullptr), 0);
+        pid = "-p " + std::to_string(getpid()) + " ";
+    }
+    void TearDown() override {
+        zutils_sim::reset();
+        zhal_sim::reset();
+    }
+    ToolRun run(const std::string &args) { return inject(pid + args); }
+    std::string pid;
+};
+
+TEST_F(PqalgInject, PqEventsCarryWordsRawBytesOrNoPayload) {
+    EXPECT_EQ(run("pq event 1 60").output, "ok\n");
+    EXPECT_EQ(run("pq event 29").output, "ok\n");
+    EXPECT_EQ(run("pq event 13 0x100 -1").output, "ok\n");
+    EXPECT_EQ(run("pq raw 23 0001").output, "ok\n");
+    auto events = seen();
+    ASSERT_EQ(events.size(), 4u) << "each reply comes after its delivery";
+    EXPECT_EQ(events[0].payload, (std::vector<uint8_t>{60, 0, 0, 0}));
+    EXPECT_TRUE(events[1].null) << "no words, a NULL payload";
+    EXPECT_EQ(events[2].payload, (std::vector<uint8_t>{0, 1, 0, 0, 0xff, 0xff, 0xff, 0xff}));
+    EXPECT_EQ(events[3].type, 23);
+    EXPECT_EQ(events[3].payload, (std::vector<uint8_t>{0, 1}));
+}
+
+TEST_F(PqalgInject, ZcliPassesADescriptorAndPrintsWhatCameBack) {
+    ToolRun zcli = run("pq zcli pqalg.dbc_debug 1");
+    EXPECT_EQ(zcli.status, 0);
+    EXPECT_EQ(zcli.output, "reply to pqalg.dbc_debug 1\n");
+    auto events = seen();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, 32);
+    EXPECT_EQ(events[0].payload.back(), 0) << "the line ends with its NUL";
+}
+
+TEST_F(PqalgInject, SetsGetsDeafAndRestart) {
+    uint32_t backlight = 60;
+    zos_pq_set_property(0, &backlight, 4);
+    zos_pq_set_property(4, nullptr, 0);
+    ASSERT_TRUE(pq::waitIdle());
+    EXPECT_EQ(run("pq sets").output, "pq_set id=0 size=4 val=60\npq_set id=4 size=0 val=0\n");
+
+    EXPECT_EQ(run("pq get 2 0 8 2 0 0").output, "ok\n");
+    uint8_t adc[4] = {};
+    EXPECT_EQ(zos_pq_get_property(2, adc, 4), 0);
+    EXPECT_EQ(adc[0] | adc[1] << 8, 520);
+
+    EXPECT_EQ(run("pq deaf on").output, "ok\n");
+    zos_pq_set_property(4, nullptr, 0);
+    ASSERT_TRUE(pq::waitIdle());
+    EXPECT_EQ(seen().size(), 1u) << "only the first ping was answered";
+    EXPECT_EQ(seen()[0].payload.size(), 4u);
+    EXPECT_EQ(run("pq deaf off").output, "ok\n");
+
+    EXPECT_EQ(run("pq restart").output, "ok\n");
+    EXPECT_EQ(run("pq event 1 60").output, "ok\n");
+    EXPECT_EQ(seen().size(), 1u) << "the restarted service forgot the callback";
+}
+
+TEST_F(PqalgInject, HalEventsScenesScriptsAndWrites) {
+    EXPECT_EQ(run("hal tvinput 2 8 5").output, "ok\n");
+    EXPECT_EQ(run("hal display 1 7").output, "ok\n");
+    auto events = seen();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].type, 1028);
+    EXPECT_EQ(events[0].payload, (std::vector<uint8_t>{5, 0, 0, 0}));
+    EXPECT_EQ(events[1].type, 2017);
+    EXPECT_TRUE(events[1].null);
+
+    EXPECT_EQ(run("hal scene bright").output, "ok\n");
+    uint32_t apl = 0;
+    EXPECT_EQ(zhal_video_get_average_luma(&apl), 0);
+    EXPECT_EQ(apl, 200u);
+    EXPECT_EQ(run("hal scene 40 0-1:50 30-31:50").output, "ok\n");
+    zhal_distribution frame{};
+    EXPECT_EQ(zhal_video_get_distribution(0, 0, 0, &frame), 0);
+    EXPECT_EQ(frame.entries[0].count, 15000u);
+    EXPECT_EQ(frame.entries[2].count, 0u);
+    EXPECT_EQ(frame.entries[31].count, 15000u);
+
+    EXPECT_EQ(run("hal script window_id 0 9").output, "ok\n");
+    uint32_t window = 0;
+    EXPECT_EQ(zhal_display_get_window_id(0, &window), 0);
+    EXPECT_EQ(window, 9u);
+    EXPECT_EQ(run("hal script duty -5").output, "ok\n");
+    zhal_dimming_duty duty{};
+    duty.duty = 187;
+    EXPECT_EQ(zhal_backlight_set_dimming_duty(0, 0, duty), -5);
+    zhal_picture_value contrast{};
+    contrast.value = 128;
+    zhal_video_set_contrast(0, 0, contrast);
+
+    ToolRun duties = run("hal writes duty");
+    EXPECT_EQ(duties.output.rfind("t=", 0), 0u) << duties.output;
+    EXPECT_NE(duties.output.find("ms duty mode=0 val=187 "), std::string::npos) << duties.output;
+    EXPECT_EQ(duties.output.find("contrast"), std::string::npos);
+    EXPECT_NE(run("hal writes").output.find("ms contrast win=0 val=128"), std::string::npos);
+    EXPECT_EQ(run("hal clear").output, "ok\n");
+    EXPECT_EQ(run("hal writes").output, "");
+}
+
+TEST_F(PqalgInject, BadRequestsAnswerErrorWithTheUsage) {
+    const char *requests[] = {"pq launch",        "pq event x",       "pq event 1 4294967296", "pq raw 1 abc",
+                              "pq get 2",         "pq deaf maybe",    "hal tvinput 1",         "hal scene sunset",
+                              "hal scene 40 0-40:10", "hal scene 40 0-1:60 2-3:60", "hal script nothing 0",
+                              "hal writes nothing", "hal dance"};
+    for (const char *request : requests) {
+        ToolRun bad = run(request);
+        EXPECT_EQ(bad.status, 1) << request;
+        EXPECT_EQ(bad.output.rfind("error: ", 0), 0u) << request << ": " << bad.output;
+        EXPECT_NE(bad.output.find("usage: pqalg_inject"), std::string::npos) << request;
+    }
+    EXPECT_TRUE(seen().empty());
+    for (const char *request : {"", "pq", "sideways event 1", "-p x pq sets"}) {
+        EXPECT_EQ(inject(request).status, 2) << request;
+    }
+}
+
+TEST_F(PqalgInject, NoLiveProcessIsAClearFailure) {
+    // A pid that serves nothing: a child that has exited.
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    for (const char *request : {" pq sets", " hal writes", " pq zcli pqalg.dbc_debug 1"}) {
+        ToolRun none = inject("-p " + std::to_string(child) + request);
+        EXPECT_EQ(none.status, 1) << request;
+        EXPECT_NE(none.output.find("no zeppqalg"), std::string::npos) << none.output;
+    }
+}
+
+}  // namespace
