@@ -357,7 +357,7 @@ std::shared_ptr<Peer> ProcessImpl::ensurePeer(const std::string& endpoint) {
     if (found != mPeers.end() && !found->second->dead) return found->second;
     auto peer = std::make_shared<Peer>();
     peer->endpoint = endpoint;
-    int fd = wire::connectEndpoint(endpoint);
+    int fd = mGoneEndpoints.count(endpoint) != 0 ? -1 : wire::connectEndpoint(endpoint);
     if (fd < 0 || !wire::peerCredentials(fd, &peer->pid, &peer->uid) ||
         !wire::sendHello(fd, wire::ConnectionKind::Control, mEndpoint)) {
         if (fd >= 0) ::close(fd);
@@ -407,6 +407,7 @@ void ProcessImpl::peerDied(const std::shared_ptr<Peer>& peer) {
     {
         std::lock_guard<std::mutex> lock(mMutex);
         if (peer->dead.exchange(true)) return;
+        if (endpointPid(peer->endpoint) > 0) mGoneEndpoints.insert(peer->endpoint);
         auto found = mPeers.find(peer->endpoint);
         if (found != mPeers.end() && found->second == peer) mPeers.erase(found);
         mDeadPeers[sender] = peer;

@@ -141,6 +141,9 @@ class ProcessImpl : public Process {
     // that they have been.
     std::map<ProcessId, std::shared_ptr<Peer>> mDeadPeers;
     std::map<ProcessId, std::set<std::string>> mAskers;
+    // Generated endpoints seen to die. Their names are never served again, but a dying process's
+    // socket can still take a connection for a moment after its death was seen here.
+    std::set<std::string> mGoneEndpoints;
     Exports mExports;
     std::shared_ptr<Holder> mSelf = std::make_shared<Holder>();  // loopback references
     OnewayOrder mOneway;

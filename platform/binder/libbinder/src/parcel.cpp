@@ -102,9 +102,11 @@ status_t Parcel::readByte(int8_t* out) const {
 }
 
 const char* Parcel::readCString() const {
-    size_t avail = dataAvail();
+    const size_t avail = dataAvail();
+    // At or past the end there is no string, and no pointer to make into it.
+    if (avail == 0) return nullptr;
     const char* start = reinterpret_cast<const char*>(data() + dataPosition());
-    const void* end = avail > 0 ? memchr(start, 0, avail) : nullptr;
+    const void* end = memchr(start, 0, avail);
     if (end == nullptr) return nullptr;
     readInplace(static_cast<const char*>(end) - start + 1);
     return start;

@@ -87,7 +87,7 @@ private:
     details::hidl_pointer<const char> mBuffer;
     uint32_t mSize;
     bool mOwnsBuffer;
-    uint8_t mPad[3] = {};
+    [[maybe_unused]] uint8_t mPad[3] = {};  // the header goes to the wire whole, zeroed
 };
 static_assert(sizeof(hidl_string) == 16, "hidl_string header is 16 bytes on the wire");
 
@@ -231,7 +231,7 @@ private:
     details::hidl_pointer<T> mBuffer;
     uint32_t mSize;
     bool mOwnsBuffer;
-    uint8_t mPad[3] = {};
+    [[maybe_unused]] uint8_t mPad[3] = {};  // the header goes to the wire whole, zeroed
 };
 
 template <typename T>
@@ -298,7 +298,7 @@ private:
 
     details::hidl_pointer<const native_handle_t> mHandle;
     bool mOwnsHandle;
-    uint8_t mPad[7] = {};
+    [[maybe_unused]] uint8_t mPad[7] = {};  // the header goes to the wire whole, zeroed
 };
 static_assert(sizeof(hidl_handle) == 16, "hidl_handle header is 16 bytes on the wire");
 
