@@ -174,8 +174,9 @@ TEST_F(StreamingService, AReplyThatComesBeforeTheWaitEndsItAtOnce) {
     // (SignalUtil.ASignalGivenBeforeTheWaitIsKept).
     beforeReplyWait = [this](int cmdId) {
         EXPECT_TRUE(waitFor([&] { return log.contains("ZStreamingService::processResult mCmd = 14, mParam = 3"); }));
-        EXPECT_TRUE(log.contains("SignalUtil::signal mIsWaiting:0"));
+        EXPECT_TRUE(waitFor([&] { return log.contains("SignalUtil::signal mIsWaiting:0"); }));
     };
+    log.clear();
     bool on = false;
     ASSERT_TRUE(service->setZoomMode(3, 1, &on).isOk());
     EXPECT_TRUE(on);
