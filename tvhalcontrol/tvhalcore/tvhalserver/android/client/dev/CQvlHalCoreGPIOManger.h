@@ -25,7 +25,7 @@
     ROW(Entry, print_gpio_msg_list, gpioPrintMessageList, 0, ())
 
 class CQvlHalCoreGPIOManger {
-    TVHAL_MANAGER_SINGLETON(CQvlHalCoreGPIOManger)
+    TVHAL_MANAGER_EMPTY_SINGLETON(CQvlHalCoreGPIOManger)
 
 public:
     // Logs, then -1 with an error line when no server is held.

@@ -11,7 +11,7 @@
     ROW(None, QVL_HAL_I2C_SetRate, QVL_HAL_I2C_SetRate, 2, (unsigned int, unsigned int))
 
 class CQvlHalCoreI2cManger {
-    TVHAL_MANAGER_SINGLETON(CQvlHalCoreI2cManger)
+    TVHAL_MANAGER_EMPTY_SINGLETON(CQvlHalCoreI2cManger)
 
 public:
     TVHAL_I2C_MANAGER_ROWS(TVHAL_MANAGER_DECLARE)

@@ -43,7 +43,7 @@ struct ST_SPI_RW_MESSAGE_T;
     ROW(QVL_HAL_SPI_rw_full_duplex, 3, (int, ST_SPI_RW_MESSAGE_T*, unsigned int))
 
 class CQvlHalCoreMISCManger {
-    TVHAL_MANAGER_SINGLETON(CQvlHalCoreMISCManger)
+    TVHAL_MANAGER_EMPTY_SINGLETON(CQvlHalCoreMISCManger)
 
 public:
     TVHAL_MISC_MANAGER_ROWS(TVHAL_MANAGER_DECLARE)

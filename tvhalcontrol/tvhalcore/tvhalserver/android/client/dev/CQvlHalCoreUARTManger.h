@@ -25,7 +25,7 @@
     ROW(QVL_HAL_SERIAL_Write, 3, (int, char*, unsigned int))
 
 class CQvlHalCoreUARTManger {
-    TVHAL_MANAGER_SINGLETON(CQvlHalCoreUARTManger)
+    TVHAL_MANAGER_EMPTY_SINGLETON(CQvlHalCoreUARTManger)
 
 public:
     TVHAL_UART_MANAGER_ROWS(TVHAL_MANAGER_DECLARE)

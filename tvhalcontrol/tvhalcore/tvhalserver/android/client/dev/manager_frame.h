@@ -57,7 +57,7 @@ private:                                                                        
     static std::mutex s_mutex;
 
 // The same for an empty manager: its constructor and destructor do nothing.
-#define TVHAL_MANAGER_SINGLETON(T)     \
+#define TVHAL_MANAGER_EMPTY_SINGLETON(T)     \
     TVHAL_MANAGER_SINGLETON_FRAME(T)   \
     T() = default;                     \
     ~T() = default;

@@ -29,7 +29,7 @@
     ROW(QV_CI_Close, 2, (int, int))
 
 class rawciManger {
-    TVHAL_MANAGER_SINGLETON(rawciManger)
+    TVHAL_MANAGER_EMPTY_SINGLETON(rawciManger)
 
 public:
     TVHAL_RAWCI_MANAGER_ROWS(TVHAL_MANAGER_DECLARE)
