@@ -340,14 +340,14 @@ TEST_F(Managers, SettingTheRefreshRateWritesTheNewModeIntoTheNode) {
     for (const auto& entry : journal()) EXPECT_NE(entry.name, "tvWriteSysfs");
 }
 
-TEST(MicroDimming, ZonesHoldTheMeanOfTheBrightenedPixels) {
+// Made over the fixture's agent: a manager made without one would connect to a server of its own.
+TEST_F(Managers, MicroDimmingZonesHoldTheMeanOfTheBrightenedPixels) {
     struct Case {
         uint8_t pixel;
         uint8_t zone;
     };
-    VideoManager* video = nullptr;  // microDimming reads nothing of its object
-    Made<VideoManager> made(nullptr);
-    video = made.manager;
+    Made<VideoManager> made(agent);
+    VideoManager* video = made.manager;
     for (const Case& c : std::vector<Case>{{255, 255}, {0, 3}, {100, 113}, {10, 14}}) {
         std::vector<uint8_t> picture(16 * 8, c.pixel);
         std::vector<uint8_t> zones(4, 0x77);
