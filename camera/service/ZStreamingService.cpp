@@ -32,9 +32,9 @@ bool isCameraPresentProperty() {
 }
 
 // The call's result from the reply that woke it.
-bool succeeded(const RequestSpec& spec, int32_t cmd, int32_t param, int32_t rval) {
-    if (cmd != spec.cmdId) return false;
-    switch (spec.rule) {
+bool succeeded(const RequestRow& row, int32_t cmd, int32_t param, int32_t rval) {
+    if (cmd != row.cmdId) return false;
+    switch (row.rule) {
         case ResultRule::kTrueWhenParamIsOne: return param == 1 && rval == 0;
         case ResultRule::kTrueWhenOk:
         case ResultRule::kParamWhenOk: return rval == 0;
@@ -143,39 +143,39 @@ void ZStreamingService::clearReplyStore() {
 
 template <typename Out, typename... In>
 Status ZStreamingService::request(Request id, Out* out, const In&... in) {
-    const RequestSpec& spec = kRequests[id];
+    const RequestRow& row = kRequests[id];
     *out = Out();
     std::shared_lock<std::shared_mutex> life(mLifeLock);
-    if (spec.rule == ResultRule::kReplyText) clearReplyStore();
+    if (row.rule == ResultRule::kReplyText) clearReplyStore();
     std::string text;
     std::string refusal;
-    if (!commandText(spec, sizeof mSendBuffer, &text, &refusal, in...)) {
-        ALOGE("ZStreamingService::%s refused, nothing sent: %s", spec.name, refusal.c_str());
+    if (!commandText(row, sizeof mSendBuffer, &text, &refusal, in...)) {
+        ALOGE("ZStreamingService::%s refused, nothing sent: %s", row.name, refusal.c_str());
         return Status::ok();
     }
     if (mDestroyed || !continueProcess()) {
-        ALOGE("ZStreamingService::%s failed", spec.name);
+        ALOGE("ZStreamingService::%s failed", row.name);
         return Status::ok();
     }
     startKeepAlive();
     Reply reply;
     int retWait = 0;
-    if (!exchange(spec, text, &reply, &retWait)) return Status::ok();
-    bool success = reply.answered && succeeded(spec, reply.cmd, reply.param, reply.rval);
+    if (!exchange(row, text, &reply, &retWait)) return Status::ok();
+    bool success = reply.answered && succeeded(row, reply.cmd, reply.param, reply.rval);
     setResult(out, success, reply.param, reply.text);
-    if (!success) logNoSuccess(spec, retWait, reply);
+    if (!success) logNoSuccess(row, retWait, reply);
     return Status::ok();
 }
 
-bool ZStreamingService::exchange(const RequestSpec& spec, const std::string& text, Reply* reply, int* retWait) {
-    const Request id = Request(&spec - kRequests);
+bool ZStreamingService::exchange(const RequestRow& row, const std::string& text, Reply* reply, int* retWait) {
+    const Request id = Request(&row - kRequests);
     SignalUtil* signal = nullptr;
     {
         std::lock_guard<std::mutex> lock(mReplyLock);
         mCmd = mParam = mRetVal = -1;
         Slot& slot = mSlots[id];
         if (slot.signal != nullptr) {
-            ALOGE("%s nullptr != %s(last processing)", spec.logName, spec.slot);
+            ALOGE("%s nullptr != %s(last processing)", row.logName, row.slot);
             return false;
         }
         slot = Slot();
@@ -185,11 +185,11 @@ bool ZStreamingService::exchange(const RequestSpec& spec, const std::string& tex
         // The frame is handed to the link, which copies it, before another request builds one.
         std::lock_guard<std::mutex> lock(mSendLock);
         int length = buildCommandFrame(text.data(), text.size(), mSendBuffer, sizeof mSendBuffer);
-        if (spec.sendLog == SendLog::kDebugProcess) ALOGD("ZStreamingService::%s process", spec.name);
-        if (spec.sendLog == SendLog::kInfoText) ALOGI("ZStreamingService::%s  %s", spec.name, text.c_str());
-        mSocketClient->process(uint32_t(spec.cmdId), mSendBuffer, length);
+        if (row.sendLog == SendLog::kDebugProcess) ALOGD("ZStreamingService::%s process", row.name);
+        if (row.sendLog == SendLog::kInfoText) ALOGI("ZStreamingService::%s  %s", row.name, text.c_str());
+        mSocketClient->process(uint32_t(row.cmdId), mSendBuffer, length);
     }
-    if (mSeams.beforeReplyWait) mSeams.beforeReplyWait(spec.cmdId);
+    if (mSeams.beforeReplyWait) mSeams.beforeReplyWait(row.cmdId);
     *retWait = signal->wait(kReplyWaitMs);
     {
         std::lock_guard<std::mutex> lock(mReplyLock);
@@ -205,14 +205,14 @@ bool ZStreamingService::exchange(const RequestSpec& spec, const std::string& tex
     return true;
 }
 
-void ZStreamingService::logNoSuccess(const RequestSpec& spec, int retWait, const Reply& reply) {
-    switch (spec.noSuccess) {
+void ZStreamingService::logNoSuccess(const RequestRow& row, int retWait, const Reply& reply) {
+    switch (row.noSuccess) {
         case NoSuccessLog::kParamAndRetVal:
-            ALOGD("%s retWait:%d, mCmd:%d, mParam:%d, mRetVal:%d", spec.logName, retWait, reply.cmd, reply.param,
+            ALOGD("%s retWait:%d, mCmd:%d, mParam:%d, mRetVal:%d", row.logName, retWait, reply.cmd, reply.param,
                   reply.rval);
             break;
         case NoSuccessLog::kRetVal:
-            ALOGD("%s retWait:%d, mCmd:%d, mRetVal:%d", spec.logName, retWait, reply.cmd, reply.rval);
+            ALOGD("%s retWait:%d, mCmd:%d, mRetVal:%d", row.logName, retWait, reply.cmd, reply.rval);
             break;
         case NoSuccessLog::kNone:
             break;
@@ -243,11 +243,11 @@ int ZStreamingService::processResult(uint8_t* text, int len) {
     ALOGE("ZStreamingService::processResult len = %d, %s", len, reinterpret_cast<const char*>(text));
     int position = 0;  // first or second request of the reply's command
     for (int id = kRequestCount - 1; id >= 0; --id) {
-        const RequestSpec& spec = kRequests[id];
-        if (spec.cmdId != mCmd) continue;
+        const RequestRow& row = kRequests[id];
+        if (row.cmdId != mCmd) continue;
         Slot& slot = mSlots[id];
         if (position++ == 0) {
-            if (spec.rule == ResultRule::kReplyText && slot.signal != nullptr && len > 0) {
+            if (row.rule == ResultRule::kReplyText && slot.signal != nullptr && len > 0) {
                 memcpy(mReplyStore, text, std::min(size_t(len), sizeof mReplyStore - 1));
             }
         } else if (slot.signal != nullptr) {

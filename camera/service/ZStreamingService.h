@@ -102,9 +102,9 @@ private:
     ::android::binder::Status request(Request id, Out* out, const In&... in);
     // Installs the slot, sends the command and waits; the reply that woke it, or none. False when
     // a request of this kind still waits.
-    bool exchange(const RequestSpec& spec, const std::string& text, Reply* reply, int* retWait);
+    bool exchange(const RequestRow& row, const std::string& text, Reply* reply, int* retWait);
     void clearReplyStore();
-    void logNoSuccess(const RequestSpec& spec, int retWait, const Reply& reply);
+    void logNoSuccess(const RequestRow& row, int retWait, const Reply& reply);
     // Under mReplyLock: hands the reply fields (and the text kept) to a waiting request.
     void wake(Slot& slot);
     bool wantsKeepAlive();

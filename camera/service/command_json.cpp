@@ -25,9 +25,9 @@ std::string escaped(const std::string& value) {
 }
 
 // Formats into the request's text buffer; false when the text does not fit it or the frame room.
-bool formatted(const RequestSpec& spec, size_t frameRoom, std::string* text, std::string* refusal,
+bool formatted(const RequestRow& row, size_t frameRoom, std::string* text, std::string* refusal,
                const char* format, ...) __attribute__((format(printf, 5, 6)));
-bool formatted(const RequestSpec& spec, size_t frameRoom, std::string* text, std::string* refusal,
+bool formatted(const RequestRow& row, size_t frameRoom, std::string* text, std::string* refusal,
                const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
@@ -35,9 +35,9 @@ bool formatted(const RequestSpec& spec, size_t frameRoom, std::string* text, std
     int length = vsnprintf(measure, sizeof measure, format, arguments);
     va_end(arguments);
     const size_t textRoom = frameRoom >= kFrameHeadLength ? frameRoom - kFrameHeadLength : 0;
-    if (length < 0 || size_t(length) >= spec.textBuffer || size_t(length) > textRoom) {
+    if (length < 0 || size_t(length) >= row.textBuffer || size_t(length) > textRoom) {
         *refusal = "the text of " + std::to_string(length) + " bytes does not fit its " +
-                   std::to_string(std::min(spec.textBuffer - 1, textRoom)) + "-byte room";
+                   std::to_string(std::min(row.textBuffer - 1, textRoom)) + "-byte room";
         return false;
     }
     text->resize(size_t(length) + 1);
@@ -54,13 +54,13 @@ bool isOneJsonValue(const std::string& value, const char* what, std::string* ref
     return false;
 }
 
-bool plain(const RequestSpec& spec, size_t frameRoom, std::string* text, std::string* refusal, int32_t param) {
-    return formatted(spec, frameRoom, text, refusal, "%s%d%s%d%s", "{\"cmd_id\":", spec.cmdId, ",\"param\":", param,
+bool plain(const RequestRow& row, size_t frameRoom, std::string* text, std::string* refusal, int32_t param) {
+    return formatted(row, frameRoom, text, refusal, "%s%d%s%d%s", "{\"cmd_id\":", row.cmdId, ",\"param\":", param,
                      "}");
 }
 
-bool wrongForm(const RequestSpec& spec, std::string* refusal) {
-    *refusal = std::string("no text form for the arguments of ") + spec.name;
+bool wrongForm(const RequestRow& row, std::string* refusal) {
+    *refusal = std::string("no text form for the arguments of ") + row.name;
     return false;
 }
 
@@ -82,50 +82,50 @@ int32_t intField(const json& object, const char* key) {
 
 }  // namespace
 
-bool commandText(const RequestSpec& spec, size_t frameRoom, std::string* text, std::string* refusal) {
-    if (spec.form != TextForm::kPlain) return wrongForm(spec, refusal);
-    return plain(spec, frameRoom, text, refusal, 0);
+bool commandText(const RequestRow& row, size_t frameRoom, std::string* text, std::string* refusal) {
+    if (row.form != TextForm::kPlain) return wrongForm(row, refusal);
+    return plain(row, frameRoom, text, refusal, 0);
 }
 
-bool commandText(const RequestSpec& spec, size_t frameRoom, std::string* text, std::string* refusal, bool on) {
-    if (spec.form != TextForm::kPlain) return wrongForm(spec, refusal);
-    return plain(spec, frameRoom, text, refusal, on ? 1 : 0);
+bool commandText(const RequestRow& row, size_t frameRoom, std::string* text, std::string* refusal, bool on) {
+    if (row.form != TextForm::kPlain) return wrongForm(row, refusal);
+    return plain(row, frameRoom, text, refusal, on ? 1 : 0);
 }
 
-bool commandText(const RequestSpec& spec, size_t frameRoom, std::string* text, std::string* refusal,
+bool commandText(const RequestRow& row, size_t frameRoom, std::string* text, std::string* refusal,
                  int32_t value) {
-    if (spec.form == TextForm::kPlain) return plain(spec, frameRoom, text, refusal, value);
-    if (spec.form != TextForm::kParam) return wrongForm(spec, refusal);
-    return formatted(spec, frameRoom, text, refusal, "{\"cmd_id\":%d,\"param\":%d}", spec.cmdId, value);
+    if (row.form == TextForm::kPlain) return plain(row, frameRoom, text, refusal, value);
+    if (row.form != TextForm::kParam) return wrongForm(row, refusal);
+    return formatted(row, frameRoom, text, refusal, "{\"cmd_id\":%d,\"param\":%d}", row.cmdId, value);
 }
 
-bool commandText(const RequestSpec& spec, size_t frameRoom, std::string* text, std::string* refusal,
+bool commandText(const RequestRow& row, size_t frameRoom, std::string* text, std::string* refusal,
                  const std::string& value) {
-    if (spec.form == TextForm::kQuoted) {
-        return formatted(spec, frameRoom, text, refusal, "{\"cmd_id\":%d,\"param\":\"%s\"}", spec.cmdId,
+    if (row.form == TextForm::kQuoted) {
+        return formatted(row, frameRoom, text, refusal, "{\"cmd_id\":%d,\"param\":\"%s\"}", row.cmdId,
                          escaped(value).c_str());
     }
-    if (spec.form != TextForm::kValue) return wrongForm(spec, refusal);
-    return formatted(spec, frameRoom, text, refusal, "{\"cmd_id\":%d,\"param\":%s}", spec.cmdId, value.c_str()) &&
+    if (row.form != TextForm::kValue) return wrongForm(row, refusal);
+    return formatted(row, frameRoom, text, refusal, "{\"cmd_id\":%d,\"param\":%s}", row.cmdId, value.c_str()) &&
            isOneJsonValue(value, "data", refusal);
 }
 
-bool commandText(const RequestSpec& spec, size_t frameRoom, std::string* text, std::string* refusal,
+bool commandText(const RequestRow& row, size_t frameRoom, std::string* text, std::string* refusal,
                  int32_t number, const std::string& value) {
-    if (spec.form == TextForm::kOption) {
-        return formatted(spec, frameRoom, text, refusal, "{\"cmd_id\":%d,\"param\":%d,\"option\":%s}", spec.cmdId,
+    if (row.form == TextForm::kOption) {
+        return formatted(row, frameRoom, text, refusal, "{\"cmd_id\":%d,\"param\":%d,\"option\":%s}", row.cmdId,
                          number, value.c_str()) &&
                isOneJsonValue(value, "option", refusal);
     }
-    if (spec.form != TextForm::kGrab) return wrongForm(spec, refusal);
-    return formatted(spec, frameRoom, text, refusal, "{\"cmd_id\":%d,\"param_1\":%d,\"param_2\":\"%s\"}",
-                     spec.cmdId, number, escaped(value).c_str());
+    if (row.form != TextForm::kGrab) return wrongForm(row, refusal);
+    return formatted(row, frameRoom, text, refusal, "{\"cmd_id\":%d,\"param_1\":%d,\"param_2\":\"%s\"}",
+                     row.cmdId, number, escaped(value).c_str());
 }
 
-bool commandText(const RequestSpec& spec, size_t frameRoom, std::string* text, std::string* refusal,
+bool commandText(const RequestRow& row, size_t frameRoom, std::string* text, std::string* refusal,
                  int32_t param, int32_t mode) {
-    if (spec.form != TextForm::kParamMode) return wrongForm(spec, refusal);
-    return formatted(spec, frameRoom, text, refusal, "{\"cmd_id\":%d,\"param\":%d,\"mode\":%d}", spec.cmdId, param,
+    if (row.form != TextForm::kParamMode) return wrongForm(row, refusal);
+    return formatted(row, frameRoom, text, refusal, "{\"cmd_id\":%d,\"param\":%d,\"mode\":%d}", row.cmdId, param,
                      mode);
 }
 

@@ -13,15 +13,15 @@ namespace android::zstreaming {
 // form comes from the request's row). False, with the reason in `refusal`, when an argument
 // cannot go into the text or the text does not fit the request's text buffer or a send buffer
 // of `frameRoom` bytes.
-bool commandText(const RequestSpec& spec, size_t frameRoom, std::string* text, std::string* refusal);
-bool commandText(const RequestSpec& spec, size_t frameRoom, std::string* text, std::string* refusal, bool on);
-bool commandText(const RequestSpec& spec, size_t frameRoom, std::string* text, std::string* refusal,
+bool commandText(const RequestRow& row, size_t frameRoom, std::string* text, std::string* refusal);
+bool commandText(const RequestRow& row, size_t frameRoom, std::string* text, std::string* refusal, bool on);
+bool commandText(const RequestRow& row, size_t frameRoom, std::string* text, std::string* refusal,
                  int32_t value);
-bool commandText(const RequestSpec& spec, size_t frameRoom, std::string* text, std::string* refusal,
+bool commandText(const RequestRow& row, size_t frameRoom, std::string* text, std::string* refusal,
                  const std::string& value);
-bool commandText(const RequestSpec& spec, size_t frameRoom, std::string* text, std::string* refusal,
+bool commandText(const RequestRow& row, size_t frameRoom, std::string* text, std::string* refusal,
                  int32_t number, const std::string& value);
-bool commandText(const RequestSpec& spec, size_t frameRoom, std::string* text, std::string* refusal,
+bool commandText(const RequestRow& row, size_t frameRoom, std::string* text, std::string* refusal,
                  int32_t param, int32_t mode);
 
 // Reads "cmd_id", "param" and "rval" of a reply text by name; a key that is missing or not an

@@ -70,7 +70,7 @@ enum Request : int {
     kRequestCount
 };
 
-struct RequestSpec {
+struct RequestRow {
     const char* name;
     int cmdId;
     const char* slot;
@@ -82,7 +82,7 @@ struct RequestSpec {
     SendLog sendLog;
 };
 
-inline constexpr RequestSpec kRequests[kRequestCount] = {
+inline constexpr RequestRow kRequests[kRequestCount] = {
 #define ZSTREAMING_REQUEST_SPEC(name, cmdId, slot, logName, form, textBuffer, rule, noSuccess, sendLog) \
     {#name, cmdId, #slot, logName, TextForm::form, textBuffer, ResultRule::rule, NoSuccessLog::noSuccess, SendLog::sendLog},
         ZSTREAMING_REQUESTS(ZSTREAMING_REQUEST_SPEC)

@@ -84,7 +84,7 @@ bool parseOptions(int argc, char** argv, Options* options) {
     return true;
 }
 
-bool loadPorts(const Options& options, std::vector<audio_sim::PortSpec>* ports) {
+bool loadPorts(const Options& options, std::vector<audio_sim::PortEntry>* ports) {
     if (options.portsFile.empty()) {
         *ports = audio_sim::defaultPorts();
         return true;
@@ -101,7 +101,7 @@ int serve(const Options& options) {
     // Dies with the supervisor, also when that happened before this line.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != static_cast<pid_t>(options.parent)) return 1;
-    std::vector<audio_sim::PortSpec> ports;
+    std::vector<audio_sim::PortEntry> ports;
     if (!loadPorts(options, &ports)) return 2;
 
     using namespace android;
@@ -313,7 +313,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.serve) return serve(options);
-    std::vector<audio_sim::PortSpec> ports;
+    std::vector<audio_sim::PortEntry> ports;
     if (!loadPorts(options, &ports)) return 2;
     // An unsafe runtime directory is refused here, once, before any server child could say it too.
     tvhost::runtimeDir();

@@ -10,7 +10,7 @@
 
 namespace audio_sim {
 
-std::vector<PortSpec> defaultPorts() {
+std::vector<PortEntry> defaultPorts() {
     return {
         {AUDIO_PORT_ROLE_SINK, AUDIO_DEVICE_OUT_SPEAKER, "Speaker"},
         {AUDIO_PORT_ROLE_SINK, AUDIO_DEVICE_OUT_HDMI_ARC, "HDMI ARC"},
@@ -21,7 +21,7 @@ std::vector<PortSpec> defaultPorts() {
     };
 }
 
-bool readPortsFile(const std::string& path, std::vector<PortSpec>* ports, std::string* error) {
+bool readPortsFile(const std::string& path, std::vector<PortEntry>* ports, std::string* error) {
     std::ifstream in(path);
     if (!in) {
         *error = path + ": " + strerror(errno);

@@ -33,7 +33,7 @@ constexpr size_t kMaxCallRecords = 4096;
 
 }  // namespace
 
-ServerState::ServerState(std::vector<PortSpec> ports) : mInitialPorts(std::move(ports)) {
+ServerState::ServerState(std::vector<PortEntry> ports) : mInitialPorts(std::move(ports)) {
     mClientWatch = sp<ClientWatch>::make([this](const ::android::wp<IBinder>& who) { dropClient(who); });
     std::lock_guard<std::mutex> lock(mMutex);
     resetLocked();
@@ -47,7 +47,7 @@ void ServerState::resetLocked() {
     mPresence.clear();
     mNextPortId = 1;
     mNextArrival = 1;
-    for (const PortSpec& spec : mInitialPorts) addPortLocked(spec.role, spec.type, spec.name, true, 0);
+    for (const PortEntry& port : mInitialPorts) addPortLocked(port.role, port.type, port.name, true, 0);
     ++mPortGeneration;
     mChurn = 0;
     mPatchChurn = 0;

@@ -34,7 +34,7 @@ using ::android::String8;
 using ::android::TrackCreateRequest;
 
 // A device port the server starts with (from the default list or a ports file).
-struct PortSpec {
+struct PortEntry {
     audio_port_role_t role;
     audio_devices_t type;
     std::string name;
@@ -48,16 +48,16 @@ struct PortPresence {
 };
 
 // The list used without a ports file.
-std::vector<PortSpec> defaultPorts();
+std::vector<PortEntry> defaultPorts();
 // Reads "sink|source TYPE [NAME...]" lines ("#" starts a comment); false with a reason on a bad
 // line or an unreadable file.
-bool readPortsFile(const std::string& path, std::vector<PortSpec>* ports, std::string* error);
+bool readPortsFile(const std::string& path, std::vector<PortEntry>* ports, std::string* error);
 
 #define TVHOST_AUDIO_DECLARE(name, params, args) status_t name params;
 
 class ServerState : public tvhost::audio::CallObserver {
   public:
-    explicit ServerState(std::vector<PortSpec> ports);
+    explicit ServerState(std::vector<PortEntry> ports);
     ~ServerState() override;
 
     status_t onCall(const char* operation, const std::string& inputs) override;
@@ -158,7 +158,7 @@ class ServerState : public tvhost::audio::CallObserver {
     std::string controlReset(const std::vector<std::string>& words);
     std::string usage() const;
 
-    const std::vector<PortSpec> mInitialPorts;
+    const std::vector<PortEntry> mInitialPorts;
     mutable std::mutex mMutex;
 
     std::vector<audio_port_v7> mPorts;

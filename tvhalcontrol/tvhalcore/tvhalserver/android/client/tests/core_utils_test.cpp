@@ -217,10 +217,10 @@ TEST(CoreUtils, TheCompatibilityFunctionsAnswerTheirConstants) {
     EXPECT_EQ(tvCoreUtils::isVideoInuse(), 1);
     EXPECT_EQ(tvCoreUtils::getUptimeSeconds(), 1.0f);
     tvCoreUtils::setBootEnv("a", "b");
-    timespec spec{11, 22};
-    tvCoreUtils::getTimeSpecTimeout(100, &spec);
-    EXPECT_EQ(spec.tv_sec, 11);
-    EXPECT_EQ(spec.tv_nsec, 22);
+    timespec deadline{11, 22};
+    tvCoreUtils::getTimeSpecTimeout(100, &deadline);
+    EXPECT_EQ(deadline.tv_sec, 11);
+    EXPECT_EQ(deadline.tv_nsec, 22);
     EXPECT_EQ(value, 77);
     EXPECT_EQ(std::string(text), "12");
     EXPECT_EQ(ints[0], 5);

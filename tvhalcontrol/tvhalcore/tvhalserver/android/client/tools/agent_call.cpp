@@ -127,21 +127,21 @@ struct Numbers {
 
 enum class Role { Default, In, Out, Text, Buf, Size, InOut, Mem };
 
-struct RoleSpec {
+struct RoleForm {
     Role role = Role::Default;
     std::string count;  // Buf: the element count; Size: the position of the buffer
 };
 
-RoleSpec parseRole(const std::string& word) {
-    RoleSpec spec;
-    if (word == "in") spec.role = Role::In;
-    else if (word == "out") spec.role = Role::Out;
-    else if (word == "text") spec.role = Role::Text;
-    else if (word == "inout") spec.role = Role::InOut;
-    else if (word == "mem") spec.role = Role::Mem;
-    else if (word.rfind("buf:", 0) == 0) spec.role = Role::Buf, spec.count = word.substr(4);
-    else if (word.rfind("size", 0) == 0) spec.role = Role::Size, spec.count = word.substr(4);
-    return spec;
+RoleForm parseRole(const std::string& word) {
+    RoleForm form;
+    if (word == "in") form.role = Role::In;
+    else if (word == "out") form.role = Role::Out;
+    else if (word == "text") form.role = Role::Text;
+    else if (word == "inout") form.role = Role::InOut;
+    else if (word == "mem") form.role = Role::Mem;
+    else if (word.rfind("buf:", 0) == 0) form.role = Role::Buf, form.count = word.substr(4);
+    else if (word.rfind("size", 0) == 0) form.role = Role::Size, form.count = word.substr(4);
+    return form;
 }
 
 // ---- One argument of an operation ----
@@ -158,10 +158,10 @@ public:
     virtual size_t capacity() const { return 0; }
     virtual std::string kind() const = 0;
     virtual std::string sample() const = 0;
-    const RoleSpec& spec() const { return mSpec; }
+    const RoleForm& form() const { return mForm; }
 
 protected:
-    RoleSpec mSpec;
+    RoleForm mForm;
 };
 
 template <class E>
@@ -178,7 +178,7 @@ std::string recordKind() {
 template <class P>
 class ValueSlot : public SlotBase {
 public:
-    explicit ValueSlot(RoleSpec spec) { mSpec = spec; }
+    explicit ValueSlot(RoleForm form) { mForm = form; }
     bool input() const override { return true; }
     bool output() const override { return false; }
     bool parse(const std::string& text, std::string* error) override {
@@ -204,7 +204,7 @@ public:
         return std::is_signed<P>::value ? "int" : "uint";
     }
     std::string sample() const override {
-        if (mSpec.role == Role::Size) return "16";
+        if (mForm.role == Role::Size) return "16";
         if constexpr (std::is_class<P>::value) return "01";
         return std::is_same<P, bool>::value ? "true" : "1";
     }
@@ -218,7 +218,7 @@ private:
 template <class P>
 class HidlTextSlot : public SlotBase {
 public:
-    explicit HidlTextSlot(RoleSpec spec) { mSpec = spec; }
+    explicit HidlTextSlot(RoleForm form) { mForm = form; }
     bool input() const override { return true; }
     bool output() const override { return false; }
     bool parse(const std::string& text, std::string*) override {
@@ -244,15 +244,15 @@ class PlaceSlot : public SlotBase {
     static constexpr bool kConst = std::is_const<Target>::value;
 
 public:
-    PlaceSlot(RoleSpec spec, uint8_t fill) {
-        mSpec = spec;
-        if (mSpec.role == Role::Default) mSpec.role = kConst ? Role::In : Role::Out;
-        const bool buffer = mSpec.role == Role::Text || mSpec.role == Role::Buf ||
-                            (mSpec.role == Role::In && kBufferElement<E>);
-        mBytes.assign(buffer ? kBufferBytes : sizeof(E), mSpec.role == Role::In ? 0 : fill);
+    PlaceSlot(RoleForm form, uint8_t fill) {
+        mForm = form;
+        if (mForm.role == Role::Default) mForm.role = kConst ? Role::In : Role::Out;
+        const bool buffer = mForm.role == Role::Text || mForm.role == Role::Buf ||
+                            (mForm.role == Role::In && kBufferElement<E>);
+        mBytes.assign(buffer ? kBufferBytes : sizeof(E), mForm.role == Role::In ? 0 : fill);
         mBefore = mBytes;
     }
-    bool input() const override { return mSpec.role == Role::In; }
+    bool input() const override { return mForm.role == Role::In; }
     bool output() const override { return !input(); }
     bool parse(const std::string& text, std::string* error) override {
         if constexpr (std::is_same<E, hdr_tone_mapping_s>::value) {
@@ -276,12 +276,12 @@ public:
         }
     }
     std::string print(const Numbers& numbers) const override {
-        switch (mSpec.role) {
+        switch (mForm.role) {
             case Role::Text:
                 return std::string(reinterpret_cast<const char*>(mBytes.data()),
                                    strnlen(reinterpret_cast<const char*>(mBytes.data()), mBytes.size()));
             case Role::Buf: {
-                const long long count = numbers.count(mSpec.count);
+                const long long count = numbers.count(mForm.count);
                 const size_t n = count > 0 ? std::min<size_t>(size_t(count) * sizeof(E), mBytes.size()) : 0;
                 return hex(mBytes.data(), n);
             }
@@ -299,22 +299,22 @@ public:
     bool untouched() const override { return mBytes == mBefore; }
     long long number() const override {
         if constexpr (std::is_arithmetic<E>::value || std::is_enum<E>::value) {
-            if (mSpec.role == Role::Out || mSpec.role == Role::Mem) return static_cast<long long>(value());
+            if (mForm.role == Role::Out || mForm.role == Role::Mem) return static_cast<long long>(value());
         }
         return 0;
     }
     size_t capacity() const override { return mBytes.size() / sizeof(E); }
     std::string kind() const override {
-        switch (mSpec.role) {
+        switch (mForm.role) {
             case Role::Text: return "text";
-            case Role::Buf: return "hex[" + mSpec.count + "]";
+            case Role::Buf: return "hex[" + mForm.count + "]";
             case Role::Mem: return "address";
             default: break;
         }
         if constexpr (std::is_same<E, char>::value) return "text";
         if constexpr (std::is_same<E, hdr_tone_mapping_s>::value) return "hex8+table";
         if constexpr (std::is_arithmetic<E>::value || std::is_enum<E>::value) {
-            if (mSpec.role == Role::In) return "hex";
+            if (mForm.role == Role::In) return "hex";
             if constexpr (std::is_same<E, bool>::value) return "bool";
             if constexpr (std::is_enum<E>::value) return "enum";
             return std::is_signed<E>::value ? "int" : "uint";
@@ -334,7 +334,7 @@ public:
     }
     ~PlaceSlot() override {
         if constexpr (std::is_same<E, uint64_t>::value) {
-            if (mSpec.role == Role::Mem && !untouched()) free(reinterpret_cast<void*>(static_cast<uintptr_t>(value())));
+            if (mForm.role == Role::Mem && !untouched()) free(reinterpret_cast<void*>(static_cast<uintptr_t>(value())));
         }
     }
 
@@ -357,12 +357,12 @@ class ListSlot : public SlotBase {
     using E = typename L::value_type;
 
 public:
-    ListSlot(RoleSpec spec, uint8_t) {
-        mSpec = spec;
-        if (mSpec.role == Role::Default) mSpec.role = Role::In;
+    ListSlot(RoleForm form, uint8_t) {
+        mForm = form;
+        if (mForm.role == Role::Default) mForm.role = Role::In;
     }
-    bool input() const override { return mSpec.role == Role::In || mSpec.role == Role::InOut; }
-    bool output() const override { return mSpec.role == Role::Out || mSpec.role == Role::InOut; }
+    bool input() const override { return mForm.role == Role::In || mForm.role == Role::InOut; }
+    bool output() const override { return mForm.role == Role::Out || mForm.role == Role::InOut; }
     bool parse(const std::string& text, std::string* error) override {
         for (const std::string& part : split(text, ',')) {
             E element{};
@@ -411,11 +411,11 @@ using SlotOf = std::conditional_t<
                                               PlaceSlot<P>, ValueSlot<P>>>>;
 
 template <class P>
-std::unique_ptr<SlotOf<P>> makeSlot(const RoleSpec& spec, uint8_t fill) {
-    if constexpr (std::is_constructible<SlotOf<P>, RoleSpec, uint8_t>::value) {
-        return std::make_unique<SlotOf<P>>(spec, fill);
+std::unique_ptr<SlotOf<P>> makeSlot(const RoleForm& form, uint8_t fill) {
+    if constexpr (std::is_constructible<SlotOf<P>, RoleForm, uint8_t>::value) {
+        return std::make_unique<SlotOf<P>>(form, fill);
     } else {
-        return std::make_unique<SlotOf<P>>(spec);
+        return std::make_unique<SlotOf<P>>(form);
     }
 }
 
@@ -439,12 +439,12 @@ long long resultNumber(const R& value) {
     }
 }
 
-std::vector<RoleSpec> parseRoles(const std::string& roles, size_t count) {
-    std::vector<RoleSpec> specs;
+std::vector<RoleForm> parseRoles(const std::string& roles, size_t count) {
+    std::vector<RoleForm> forms;
     std::istringstream in(roles);
-    for (std::string word; in >> word;) specs.push_back(parseRole(word));
-    specs.resize(count);
-    return specs;
+    for (std::string word; in >> word;) forms.push_back(parseRole(word));
+    forms.resize(count);
+    return forms;
 }
 
 template <class M, M Member>
@@ -459,10 +459,10 @@ struct Invoker<R (tvhalAgent::*)(P...), Member> {
         return makeSlotsAt(parseRoles(roles, sizeof...(P)), fill, std::index_sequence_for<P...>{});
     }
     template <size_t... I>
-    static Slots makeSlotsAt(const std::vector<RoleSpec>& specs, uint8_t fill, std::index_sequence<I...>) {
-        (void)specs;  // unused by operations without arguments
+    static Slots makeSlotsAt(const std::vector<RoleForm>& forms, uint8_t fill, std::index_sequence<I...>) {
+        (void)forms;  // unused by operations without arguments
         (void)fill;
-        return Slots(makeSlot<P>(specs[I], fill)...);
+        return Slots(makeSlot<P>(forms[I], fill)...);
     }
     static std::vector<SlotBase*> bases(Slots& slots) {
         return std::apply([](auto&... s) { return std::vector<SlotBase*>{s.get()...}; }, slots);
@@ -484,8 +484,8 @@ struct Invoker<R (tvhalAgent::*)(P...), Member> {
                 *error = "argument " + std::to_string(i + 1) + ": " + *error;
                 return false;
             }
-            if (all[i]->spec().role == Role::Size) {
-                const size_t k = std::strtoul(all[i]->spec().count.c_str(), nullptr, 10);
+            if (all[i]->form().role == Role::Size) {
+                const size_t k = std::strtoul(all[i]->form().count.c_str(), nullptr, 10);
                 const size_t capacity = k >= 1 && k <= all.size() ? all[k - 1]->capacity() : 0;
                 if (all[i]->number() < 0 || static_cast<size_t>(all[i]->number()) > capacity) {
                     *error = "argument " + std::to_string(i + 1) + ": a size of at most " + std::to_string(capacity);
