@@ -7,7 +7,7 @@
 
 #include "HdmiManager.h"
 #include "UKeyUtils.h"
-#include "agent_fixture.h"
+#include "keystash_fixture.h"
 #include "keyDataUtils.h"
 
 namespace tvhal_agent_test {
@@ -15,18 +15,8 @@ namespace {
 
 using tvhost::log::Capture;
 
-class KeyDataTest : public AgentTest {
+class KeyDataTest : public KeystashTest {
 protected:
-    void SetUp() override {
-        AgentTest::SetUp();
-        keystash::reset();
-    }
-    void TearDown() override {
-        HdmiManager::exitInstance();
-        keystash::reset();
-        AgentTest::TearDown();
-    }
-
     static void answer(const char* function, int64_t type, int result, bool writesOut = false, int64_t out = 0) {
         ASSERT_TRUE(keystash::script(function, type, {result, writesOut, out, {}}));
     }

@@ -6,7 +6,7 @@
 #include <tvhost/testing.h>
 
 #include "HdmiManager.h"
-#include "agent_fixture.h"
+#include "keystash_fixture.h"
 #include "keyDataUtils.h"
 
 namespace tvhal_agent_test {
@@ -14,17 +14,8 @@ namespace {
 
 using tvhost::log::Capture;
 
-class KeyFileTest : public AgentTest {
+class KeyFileTest : public KeystashTest {
 protected:
-    void SetUp() override {
-        AgentTest::SetUp();
-        keystash::reset();
-    }
-    void TearDown() override {
-        HdmiManager::exitInstance();
-        keystash::reset();
-        AgentTest::TearDown();
-    }
     std::string node(const std::string& path) {
         std::lock_guard<std::mutex> lock(server->mMutex);
         auto it = server->mSysfs.find(path);
