@@ -87,13 +87,10 @@ bool FakeWaitClock::awaitWaiters(size_t count, std::chrono::milliseconds bound) 
     });
 }
 
-std::vector<std::chrono::milliseconds> FakeWaitClock::waitsLeft() {
+std::vector<long long> FakeWaitClock::waitsLeft() {
     std::lock_guard<std::mutex> lock(mMutex);
-    std::vector<std::chrono::milliseconds> left;
-    for (Waiter* waiter : mWaiters) {
-        left.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::nanoseconds(toNs(waiter->deadline) - mNowNs)));
-    }
+    std::vector<long long> left;
+    for (Waiter* waiter : mWaiters) left.push_back((toNs(waiter->deadline) - mNowNs) / 1000000);
     std::sort(left.begin(), left.end());
     return left;
 }

@@ -25,8 +25,8 @@ public:
     // Waits (at most `bound`) until `count` timed waits, and no other, wait having seen the
     // current time.
     bool awaitWaiters(size_t count, std::chrono::milliseconds bound = std::chrono::seconds(10));
-    // Time from now to each waiting wait's deadline, earliest first.
-    std::vector<std::chrono::milliseconds> waitsLeft();
+    // Milliseconds from now to each waiting wait's deadline, earliest first.
+    std::vector<long long> waitsLeft();
     // Timed waits that have ended by their deadline so far.
     size_t timeouts();
 

@@ -86,7 +86,7 @@ long long millisecondsOf(WaitClock& clock) {
     return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
-using Waits = std::vector<std::chrono::milliseconds>;
+using Waits = std::vector<long long>;
 
 TEST(SignalUtil, ATimedWaitWithoutASignalEndsWhenItsTimePassesAndNotBefore) {
     // The clock starts half a millisecond before a full second, so deadlines carry a second.
@@ -96,11 +96,11 @@ TEST(SignalUtil, ATimedWaitWithoutASignalEndsWhenItsTimePassesAndNotBefore) {
         SignalUtil signal(&clock);
         auto waiter = std::async(std::launch::async, [&] { return signal.wait(length); });
         ASSERT_TRUE(clock.awaitWaiters(1));
-        EXPECT_EQ(clock.waitsLeft(), Waits{std::chrono::milliseconds(length)});
+        EXPECT_EQ(clock.waitsLeft(), Waits{length});
         clock.advance(std::chrono::milliseconds(length - 1));
         // It has looked at the new time and waits on.
         ASSERT_TRUE(clock.awaitWaiters(1));
-        EXPECT_EQ(clock.waitsLeft(), Waits{1ms});
+        EXPECT_EQ(clock.waitsLeft(), Waits{1});
         EXPECT_TRUE(SignalUtilPeer::isWaiting(signal));
         EXPECT_EQ(waiter.wait_for(0ms), std::future_status::timeout);
         EXPECT_EQ(clock.timeouts(), 0u);
@@ -176,7 +176,7 @@ TEST(TimerUtil, CallsComeOncePerIntervalFromTheStart) {
     for (size_t call = 1; call <= 3; ++call) {
         SCOPED_TRACE(call);
         ASSERT_TRUE(clock.awaitWaiters(1));
-        EXPECT_EQ(clock.waitsLeft(), Waits{300ms});
+        EXPECT_EQ(clock.waitsLeft(), Waits{300});
         clock.advance(299ms);
         ASSERT_TRUE(clock.awaitWaiters(1));
         EXPECT_EQ(sink.calls().size(), call - 1);
@@ -195,14 +195,14 @@ TEST(TimerUtil, AStartBeforeTheThreadWaitsIsKeptAndLaterStartsChangeNothing) {
     auto timer = std::make_unique<TimerUtil>("SocketTimer", &sink, &clock);
     timer->start(100);  // likely before the new thread waits
     ASSERT_TRUE(clock.awaitWaiters(1));
-    EXPECT_EQ(clock.waitsLeft(), Waits{100ms});
+    EXPECT_EQ(clock.waitsLeft(), Waits{100});
     clock.advance(100ms);
     ASSERT_TRUE(waitFor([&] { return sink.calls().size() == 1; }));
     timer->start(60000);
     EXPECT_TRUE(log.contains("TimerUtil::start SocketTimer mIsStarted:1"));
     // Still every 100 ms.
     ASSERT_TRUE(clock.awaitWaiters(1));
-    EXPECT_EQ(clock.waitsLeft(), Waits{100ms});
+    EXPECT_EQ(clock.waitsLeft(), Waits{100});
     clock.advance(100ms);
     ASSERT_TRUE(waitFor([&] { return sink.calls().size() == 2; }));
     timer.reset();

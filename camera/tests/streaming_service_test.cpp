@@ -317,7 +317,7 @@ TEST_F(StreamingService, TheCamerasDataGoesToEveryListeningProcess) {
 }
 
 TEST_F(StreamingService, TheKeepAliveRunsEveryTwoSecondsOnlyWhenTheCameraWantsIt) {
-    using Waits = std::vector<std::chrono::milliseconds>;
+    using Waits = std::vector<long long>;
     const std::string keepAliveText = R"({"cmd_id":254,"param":1})";
     const std::string request = R"({"cmd_id":16,"param":0})";
     cameraAdded();
@@ -331,7 +331,7 @@ TEST_F(StreamingService, TheKeepAliveRunsEveryTwoSecondsOnlyWhenTheCameraWantsIt
     for (size_t keepAlives = 1; keepAlives <= 2; ++keepAlives) {
         SCOPED_TRACE(keepAlives);
         ASSERT_TRUE(keepAliveClock.awaitWaiters(1));
-        EXPECT_EQ(keepAliveClock.waitsLeft(), Waits{2000ms});
+        EXPECT_EQ(keepAliveClock.waitsLeft(), Waits{2000});
         keepAliveClock.advance(1999ms);
         ASSERT_TRUE(keepAliveClock.awaitWaiters(1));
         EXPECT_EQ(camera->journal().size(), 1 + keepAlives);
