@@ -18,7 +18,9 @@
 #include "alg_config.h"
 #include "alg_dbc_mgr.h"
 #include "alg_state.h"
+#ifndef PQALG_REAL_HDR
 #include "fakes/fake_neighbours.h"
+#endif
 
 namespace pqalg_test {
 
@@ -101,7 +103,9 @@ protected:
         zhal_sim::reset();
         zutils_sim::reset();
         zutils_sim::setWaitLimit(std::chrono::seconds(20));
+#ifndef PQALG_REAL_HDR
         fake::resetNeighbours();
+#endif
         zutils_sim::setProjectId(65543);
     }
     void TearDown() override {
