@@ -13,6 +13,7 @@
 
 #include <log/log.h>
 #include <tvhost/control.h>
+#include <tvhost/control_args.h>
 
 namespace tvhal_sim {
 
@@ -29,18 +30,6 @@ constexpr const char kUsage[] =
         "       reply CODE RESULTS | reply 320 COMMAND RESULTS | clear-scripts |\n"
         "       wakeup-mode MODE | env NAME [VALUE] | hold CODE | release | held | sysfs PATH [VALUE] |\n"
         "       die\n";
-
-// Fields split at each `separator`, empty ones kept ("a,,b" is three).
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    if (text.empty()) return parts;
-    size_t start = 0;
-    for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1) {
-        parts.push_back(text.substr(start, at - start));
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
 
 bool parseInt(const std::string& text, long long* value) {
     if (text.empty()) return false;
@@ -63,13 +52,13 @@ std::string serveEvent(TvhalServerSim& sim, const std::vector<std::string>& word
     long long type = 0;
     if (words.size() < 2 || words.size() > 4 || !parseInt(words[1], &type)) return kUsage;
     std::vector<int32_t> ints;
-    for (const std::string& part : split(words.size() > 2 ? words[2] : "", ',')) {
+    for (const std::string& part : tvhost::control::splitFields(words.size() > 2 ? words[2] : "", ',')) {
         long long value = 0;
         if (!parseInt(part, &value)) return kUsage;
         ints.push_back(static_cast<int32_t>(value));
     }
     std::vector<hidl_string> strings;
-    for (const std::string& part : split(words.size() > 3 ? words[3] : "", ',')) strings.emplace_back(part);
+    for (const std::string& part : tvhost::control::splitFields(words.size() > 3 ? words[3] : "", ',')) strings.emplace_back(part);
     const size_t delivered = sim.emitEvent(static_cast<int32_t>(type), hidl_vec<int32_t>(ints),
                                            hidl_vec<hidl_string>(strings));
     return "delivered to " + std::to_string(delivered) + " callback(s)\n";
@@ -137,7 +126,7 @@ bool parseJournalLine(const std::string& line, JournalEntry* entry) {
 }
 
 std::string serveControl(TvhalServerSim& sim, const std::string& line) {
-    const std::vector<std::string> words = split(line, ' ');
+    const std::vector<std::string> words = tvhost::control::splitFields(line, ' ');
     const std::string command = words.empty() ? "" : words[0];
     long long value = 0;
     if (command == "event") return serveEvent(sim, words);

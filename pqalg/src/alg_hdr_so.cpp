@@ -317,6 +317,16 @@ int32_t alg_hdr_map_so(void) {
 
 // ---- switches and reports ----------------------------------------------------------------
 
+bool alg_hdr_mapping_mutex_create(void) {
+    if (g_alg_hdr_auto_mapping_mutex == nullptr) g_alg_hdr_auto_mapping_mutex = os_mutex_create("hdr_mgr_mutex");
+    return g_alg_hdr_auto_mapping_mutex != nullptr;
+}
+
+void alg_hdr_mapping_mutex_delete(void) {
+    if (g_alg_hdr_auto_mapping_mutex != nullptr) os_mutex_delete(g_alg_hdr_auto_mapping_mutex);
+    g_alg_hdr_auto_mapping_mutex = nullptr;
+}
+
 void alg_hdr_mapping_lock(void) {
     if (g_alg_hdr_auto_mapping_mutex != nullptr) os_mutex_obtain(g_alg_hdr_auto_mapping_mutex, HDR_LOCK_FOREVER);
 }

@@ -64,6 +64,9 @@ int32_t alg_hdr_mapping_printf(int32_t on);
 // The mutex of the library calls that change its state; nothing while it does not exist.
 void alg_hdr_mapping_lock(void);
 void alg_hdr_mapping_unlock(void);
+// Creates "hdr_mgr_mutex" unless it exists; false when that failed. The delete forgets it.
+bool alg_hdr_mapping_mutex_create(void);
+void alg_hdr_mapping_mutex_delete(void);
 void alg_hdr_set_dim_step(uint8_t step);
 
 // The callbacks handed to the mapping libraries, by id.

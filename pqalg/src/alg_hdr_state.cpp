@@ -1,6 +1,11 @@
 // HDR manager state, from one table.
+#define LOG_TAG "zeppqalg"
+
 #include "alg_hdr_state.h"
 
+#include <log/log.h>
+
+#include "alg_hdr_so.h"
 #include "alg_state.h"
 
 #define HDR_STATE(X)                                                           \
@@ -12,6 +17,7 @@
     X(, alg_shared<bool>, g_yq5730_support, false)                             \
     X(, alg_shared<bool>, g_hdr_eotf_peak_changed, false)                      \
     X(, alg_shared<bool>, g_is_4d_demo, false)                                 \
+    X(, alg_shared<bool>, g_hdr_vac_pending, false)                            \
     X(, alg_shared<bool>, g_hdr_eotf_ctrl_read, false)
 
 HDR_STATE(ALG_STATE_DEFINE)
@@ -20,6 +26,12 @@ alg_shared<uint16_t> hdr_eotf_ctrl[ALG_HDR_EOTF_CTRL_VALUES];
 
 bool alg_hdr_get_mapping_plus_flag(void) {
     return hdr_feature_flags.mapping_hdr_plus_en == 0 && hdr_feature_flags.panel_osd_en == 0;
+}
+
+bool alg_hdr_is_mapping_hdr(void) {
+    int32_t info = g_dynamic_range;
+    if (g_hdr_print_flag) ALOGI("mapping_HDR_enable: info = %d  \n", info);
+    return info == 1 || info == 3 || info == 4;
 }
 
 void alg_state_reset_hdr_state(void) {

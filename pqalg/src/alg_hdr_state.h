@@ -50,6 +50,8 @@ extern alg_shared<bool> g_is_support_dynamic_contrast_alg;
 extern alg_shared<bool> g_yq5730_support;
 extern alg_shared<bool> g_hdr_eotf_peak_changed;
 extern alg_shared<bool> g_is_4d_demo;
+// A VAC parameter waits for the HDR thread.
+extern alg_shared<bool> g_hdr_vac_pending;
 // The ten panel values (luma_max at ALG_HDR_PANEL_LUMA_MAX) and the HDR_EOTF control values,
 // with whether those were read.
 extern alg_shared<uint16_t> hdr_panel_data[ALG_HDR_PANEL_VALUES];
@@ -58,5 +60,7 @@ extern alg_shared<bool> g_hdr_eotf_ctrl_read;
 
 // 1 when the HDR-plus mapping and plausible Full_white_screen values are there.
 bool alg_hdr_get_mapping_plus_flag(void);
+// Whether the signal is one the HDR paths map: HDR10 or HLG.
+bool alg_hdr_is_mapping_hdr(void);
 
 }  // extern "C"

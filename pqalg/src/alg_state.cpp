@@ -2,6 +2,7 @@
 #include "alg_state.h"
 
 void alg_state_reset_all(void) {
+    alg_state_reset_hdr_mgr();
     alg_state_reset_dbc_mgr();
     alg_state_reset_user_timer();
     alg_state_reset_config();

@@ -37,5 +37,6 @@ void alg_state_reset_hdr_so(void);
 void alg_state_reset_hdr_panel(void);
 void alg_state_reset_hdr_lut(void);
 void alg_state_reset_hdr_gamma(void);
+void alg_state_reset_hdr_mgr(void);
 
 }  // extern "C"

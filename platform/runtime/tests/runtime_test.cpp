@@ -54,6 +54,24 @@ TEST(RuntimeDir, IsTheDirectoryTheTestMainChose) {
     EXPECT_EQ(tvhost::runtimeDirProblem(chosen), "");
 }
 
+// A test binary run again as a child (a death test re-executes itself) takes a directory inside its
+// parent's, so the parent's clean-up also removes it when the child dies before it can.
+TEST(RuntimeDir, AReExecutedChildTakesItsDirectoryInsideTheParents) {
+    const char* parent = getenv("TVHOST_TEST_DIR");
+    ASSERT_NE(parent, nullptr);
+    ASSERT_EQ(std::string(getenv("TVHOST_RUNTIME_DIR")), std::string(parent) + "/run");
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string inside = "^" + std::string(parent) + "/child-[A-Za-z0-9]{6}/run\n";
+    EXPECT_EXIT(
+            {
+                fprintf(stderr, "%s\n", getenv("TVHOST_RUNTIME_DIR"));
+                _exit(0);
+            },
+            testing::ExitedWithCode(0), inside);
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
 TEST(RuntimeDir, MadeDirectoriesAreOwnerOnly) {
     const std::string top = tvhost::testing::runtimeDir() + "/made." + std::to_string(getpid());
     const mode_t previous = umask(0);  // the mode must come from the code, not from the umask

@@ -11,6 +11,18 @@
 
 namespace tvhost::control {
 
+// Fields split at each `separator`, empty ones kept ("a,,b" is three); no text, no fields.
+inline std::vector<std::string> splitFields(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    if (text.empty()) return parts;
+    size_t start = 0;
+    for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1) {
+        parts.push_back(text.substr(start, at - start));
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
 // A whole number (decimal, or hex with 0x) within [low, high].
 inline bool parseNumber(const std::string& text, long long low, long long high, long long* out) {
     if (text.empty()) return false;

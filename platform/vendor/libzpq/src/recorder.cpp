@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <iomanip>
 
+#include <tvhost/control_args.h>
+
 #include "zpq/control.h"
 
 namespace zpq::detail {
@@ -117,23 +119,12 @@ bool isFailure(const std::string& script) { return script == kFailure; }
 
 namespace {
 
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    if (text.empty()) return parts;
-    size_t start = 0;
-    for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1) {
-        parts.push_back(text.substr(start, at - start));
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
 // The fields of a record script, as many as the record has; missing ones are 0.
 template <size_t N>
 std::array<long long, N> fields(const std::string& text) {
     std::array<long long, N> values{};
     if (text == kFailure) return values;
-    std::vector<std::string> parts = split(text, ',');
+    std::vector<std::string> parts = tvhost::control::splitFields(text, ',');
     for (size_t i = 0; i < N && i < parts.size(); ++i) {
         values[i] = std::strtoll(parts[i].c_str(), nullptr, 0);
     }
@@ -144,7 +135,7 @@ template <typename T>
 std::vector<T> elements(const std::string& text) {
     std::vector<T> list;
     if (text == kFailure) return list;
-    for (const std::string& element : split(text, ';')) list.push_back(parseAnswer<T>(element));
+    for (const std::string& element : tvhost::control::splitFields(text, ';')) list.push_back(parseAnswer<T>(element));
     return list;
 }
 

@@ -77,9 +77,25 @@ extern "C" const char *fpi_metaData_mapping_get_version_info(void) {
     return metamap_sim::version();
 }
 
-// The request's first word is its type; data are filled for it.
+// The request as the library reads it: type, the caller's data buffer (a native pointer) and the
+// size written back.
+struct yq5730_request {
+    uint8_t type;
+    uint8_t reserved[3];
+    uint64_t *data;
+    uint32_t size;
+};
+
+// Fills the 528 values for the request's type (type * 1000 + index) through its data pointer.
 extern "C" int32_t fpi_metadata_panel_get_yq5730_data(int32_t mode, const void *block, void *request) {
-    return called("fpi_metadata_panel_get_yq5730_data", 1, mode, block, request);
+    auto *req = static_cast<yq5730_request *>(request);
+    int32_t answer = called("fpi_metadata_panel_get_yq5730_data", 1, mode, block, request,
+                            req != nullptr ? int32_t(req->type) : -1);
+    if (answer == 0 || req == nullptr || req->data == nullptr) return answer;
+    constexpr uint32_t kValues = 528;
+    for (uint32_t i = 0; i < kValues; ++i) req->data[i] = uint64_t(req->type) * 1000 + i;
+    req->size = kValues * sizeof(uint64_t);
+    return answer;
 }
 
 extern "C" int32_t fpi_mataData_set_dynamic_contrast(int32_t mode, int32_t level) {
