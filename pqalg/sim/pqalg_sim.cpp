@@ -1,7 +1,9 @@
-// Scenario driver of the DBC engine: runs the real light-sensor, DBC and OSD-contrast threads
-// against the TV HAL and PQ-service stand-ins, feeds them the frames of a scene script and prints
-// every HAL write and PQ property set as it happens, so one can watch the backlight trade against
-// the contrast, follow the light sensor, and see suspend and resume.
+// Scenario driver of the DBC engine and the HDR manager: runs the real light-sensor, DBC,
+// OSD-contrast and HDR threads against the TV HAL and PQ-service stand-ins and the stand-in mapping
+// libraries, on a small panel ini chain of its own under a temporary path root; feeds them the
+// frames of a scene script and prints every HAL write and PQ property set as it happens, so one
+// can watch the backlight trade against the contrast, follow the light sensor, see suspend and
+// resume, and see which brightness LUT each signal gets.
 //
 //   pqalg_sim              the default scenario (a few seconds)
 //   pqalg_sim SCRIPT       a scene script: one "<scene> <milliseconds>" per line, '#' comments;
@@ -9,7 +11,13 @@
 //                          "backlight <ui>" and "contrast <ui>" set the UI values;
 //                          "str 0|1" is the TV HAL's suspend-to-RAM flag (0 suspends, 1 resumes);
 //                          "lightsensor 0|1" makes the light sensor present and on (or not);
-//                          "adc <value>" is the light-sensor reading the PQ service answers.
+//                          "adc <value>" is the light-sensor reading the PQ service answers;
+//                          "lut 0|1" is the brightness-LUT switch (PQ event 19);
+//                          "sdr_enhance 0|1" is the SDR enhance switch (PQ event 17);
+//                          "range <n>" is the dynamic range the TV HAL reports from now on
+//                          (0 SDR, 1 HDR10, 3 HLG, ...), applied as on an HDR-change event.
+#include <stdlib.h>
+#include <tvhost/runtime.h>
 #include <zhal/zhal_pq.h>
 #include <zhal/zhal_sim.h>
 #include <zutils/zos_os.h>
@@ -17,17 +25,23 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "alg_config.h"
 #include "alg_dbc_config.h"
 #include "alg_dbc_input.h"
 #include "alg_dbc_mgr.h"
+#include "alg_dbc_state.h"
 #include "alg_dbc_video.h"
 #include "alg_dimming.h"
+#include "alg_hdr.h"
+#include "alg_hdr_mgr.h"
 #include "alg_light_sensor.h"
+#include "alg_pq_callback.h"
 
 namespace {
 
@@ -55,6 +69,18 @@ void scriptAdc(uint32_t adc) {
     zutils_sim::pq::scriptGet(2, 0, {static_cast<uint8_t>(adc), static_cast<uint8_t>(adc >> 8), 0, 0});
 }
 
+// A PQ-service event with a 32-bit value, through the daemon's intake.
+void pqEvent(int32_t type, uint32_t value) {
+    uint8_t payload[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    alg_pq_callback_process(type, payload, sizeof(payload), nullptr);
+}
+
+// The TV HAL reports this dynamic range from now on; the daemon asks for it as on an HDR change.
+void setDynamicRange(uint32_t range) {
+    zhal_sim::setDefault(zhal_sim::Call::GetTvinputInfo, 0, zhal_sim::bytesOf(range));
+    alg_hdr_status_update(0, 0);
+}
+
 // A script line that changes a setting: its word, and what it does with the value.
 struct Setting {
     const char *word;
@@ -73,6 +99,53 @@ const Setting kSettings[] = {
      },
      true},
     {"adc", scriptAdc, true},
+    {"lut", [](uint32_t v) { pqEvent(19, v); }, true},
+    {"sdr_enhance", [](uint32_t v) { pqEvent(17, v); }, true},
+    {"range", setDynamicRange, true},
+};
+
+// The panel ini chain of project 65543: panel data, Full_white_screen and HDR_EOTF values.
+const struct {
+    const char *path;
+    const char *text;
+} kIniChain[] = {
+    {"/zepconfig/json_sys.ini", "[HID]\nHID_7 = /zepconfig/hw/hid7.ini\n"},
+    {"/zepconfig/hw/hid7.ini", "PANEL = /zepconfig/hw/panel.ini\n"},
+    {"/zepconfig/hw/panel.ini", "PANEL_EXTEND = /zepconfig/hw/panel_ext.ini\n"},
+    {"/zepconfig/hw/panel_ext.ini",
+     "[panel]\n"
+     "dp_red_x = 640\ndp_red_y = 330\ndp_green_x = 300\ndp_green_y = 600\ndp_blue_x = 150\ndp_blue_y = 60\n"
+     "wp_x = 313\nwp_y = 329\nluma_max = 500\nluma_min = 5\n"
+     "Full_white_screen = 10,20,40,80,120,160,200,250,300,400,500\n"
+     "[HDR_EOTF]\n"
+     "window_ratio = 30\nwindow_ratio_h = 40\nwindow_ratio_l = 20\nwindow_ratio_o = 10\n"
+     "peak1 = 900\npeak2 = 600\ntolerance_d = 5\ntolerance_u = 5\n"},
+};
+
+// A path root of its own under the runtime directory, removed at the end. It is set before the
+// first path is mapped.
+struct TemporaryRoot {
+    std::string dir;
+    TemporaryRoot() {
+        std::string pattern = tvhost::runtimePath("pqalg_sim.XXXXXX");
+        if (mkdtemp(&pattern[0]) != nullptr) dir = pattern;
+    }
+    ~TemporaryRoot() {
+        std::error_code ignored;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+    }
+    bool install() const {
+        if (dir.empty() || setenv("TVHOST_ROOT", dir.c_str(), 1) != 0) return false;
+        for (const auto &file : kIniChain) {
+            std::filesystem::path path = dir + file.path;
+            std::error_code error;
+            std::filesystem::create_directories(path.parent_path(), error);
+            std::ofstream out(path);
+            out << file.text;
+            if (!out) return false;
+        }
+        return true;
+    }
 };
 
 const Setting *findSetting(const std::string &word) {
@@ -96,9 +169,15 @@ const char *kDefaultScript =
 
 // The engine as a set with mixed dimming off would run it: work mode 1, DBC high curve; a light
 // sensor of version 1 for ADC 40..1000 and UI 20..100.
-void setUpEngine() {
+// The HDR side as start-up sets it up: the panel chain read, the libraries loaded, a source
+// connected.
+bool setUpEngine() {
+    zutils_sim::setProjectId(65543);
+    if (alg_config_init() != 1) return false;
     alg_dbc_input_param_init();
+    alg_hdr_init();
     alg_dbc_init();
+    g_signal_connect = true;
     const uint8_t linear[5] = {0, 64, 128, 192, 255};
     for (int slot = 0; slot < PIC_CURVE_SLOTS; ++slot) {
         for (int item : {PIC_ITEM_CONTRAST, PIC_ITEM_BRIGHTNESS}) {
@@ -119,14 +198,17 @@ void setUpEngine() {
     st_ls_arg.light_min = 20;
     st_ls_arg.light_max = 100;
     scriptAdc(0);
+    return true;
 }
 
 bool startThreads() {
     alg_dbc_mgr_create_locks();
-    return alg_ls_mgr_initialize() && alg_dbc_mgr_initialize() && alg_oc_mgr_initialize();
+    return alg_hdr_mgr_initialize() && alg_ls_mgr_initialize() && alg_dbc_mgr_initialize() &&
+           alg_oc_mgr_initialize();
 }
 
 void stopThreads() {
+    alg_hdr_mgr_destory();
     alg_ls_mgr_destory();
     alg_dbc_mgr_destory();
     alg_oc_mgr_destory();
@@ -137,7 +219,10 @@ int run(std::istream &script) {
     zhal_sim::setRecording(false);
     gStart = os_get_tickcount();
     zhal_sim::setScene("normal");
-    setUpEngine();
+    if (!setUpEngine()) {
+        fprintf(stderr, "pqalg_sim: the panel ini chain could not be read\n");
+        return 1;
+    }
     zhal_sim::setWriteListener(printWrite);
     zutils_sim::pq::setSetListener(printSet);
     if (!startThreads()) {
@@ -179,6 +264,11 @@ int run(std::istream &script) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    TemporaryRoot root;
+    if (!root.install()) {
+        fprintf(stderr, "pqalg_sim: cannot write the ini chain under %s\n", root.dir.c_str());
+        return 1;
+    }
     if (argc > 1) {
         std::ifstream file(argv[1]);
         if (!file) {
