@@ -60,6 +60,24 @@ TEST_F(HdrManager, InitLoadsReadsProbesAndPushesThePanelInOrder) {
     EXPECT_EQ(hdr_feature_flags.panel_osd_en, 0);
     EXPECT_EQ(hdr_feature_flags.mapping_hdr_plus_en, 0);
     EXPECT_TRUE(alg_hdr_get_mapping_plus_flag());
+    // Again, watched: every flag back to 1 first, then libraries, panel ini, VAC tables, probe, push.
+    tvhost::log::Capture log;
+    zhal_sim::script(zhal_sim::Call::GetMetadata, 4);
+    ASSERT_EQ(alg_hdr_init(), 0);
+    EXPECT_EQ(hdr_feature_flags.fpp_support_en, 1) << "set to 1 again, and the probe left it";
+    const char *order[] = {"enter [alg_hdr_map_so]", "metadata_ini: zepconfig", "alg_hdr_init_vac_gamma_table,ret",
+                           "alg_hdr_support_get_metadata ret=4", "alg_video_set_hdr_panel_data success"};
+    size_t at = 0;
+    auto lines = log.lines();
+    for (const char *step : order) {
+        while (at < lines.size() && lines[at].text.find(step) == std::string::npos) ++at;
+        EXPECT_LT(at, lines.size()) << step << " in its place";
+    }
+    auto panel = zhal_sim::writes(zhal_sim::Call::SetPanelData);
+    ASSERT_EQ(panel.size(), 1u);
+    uint16_t luma_max = 0;
+    std::memcpy(&luma_max, panel[0].bytes.data() + 2 * ALG_HDR_PANEL_LUMA_MAX, sizeof(luma_max));
+    EXPECT_EQ(luma_max, 500) << "the panel data read from the ini";
 }
 
 TEST_F(HdrManager, DynamicContrastOnlyForHdr10WithTheLibraryLevels) {
