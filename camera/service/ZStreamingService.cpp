@@ -79,7 +79,7 @@ ZStreamingService::ZStreamingService(Seams seams) : mSeams(std::move(seams)) {
     property_set(kSubscribeStatus, "false");
     mZStreamingClient = new ZStreamingClient(this);
     mSocketClient = new SocketClient(mZStreamingClient, mSeams.link);
-    mSocketTimer = new TimerUtil("SocketTimer", mZStreamingClient);
+    mSocketTimer = new TimerUtil("SocketTimer", mZStreamingClient, mSeams.keepAliveClock);
     mUsbEventInterrupt = new USBEventInterrupt(mZStreamingClient, std::move(mSeams.detector));
 }
 

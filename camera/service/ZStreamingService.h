@@ -32,6 +32,8 @@ public:
         // Whether the keep-alive is wanted; default: the detector's flag for the camera it found.
         std::function<bool()> keepAlive;
         LinkSettings link;
+        // The keep-alive timer's clock; null: the system's.
+        WaitClock* keepAliveClock = nullptr;
         // Runs after a request's command went to the link, before its wait (tests).
         std::function<void(int cmdId)> beforeReplyWait;
     };

@@ -1,6 +1,7 @@
 // The wait/signal object and the keep-alive timer: time-outs and misuse results, a signal given
 // before the wait is kept, a wake-up without cause neither ends a wait nor makes the timer call
-// early, a start made before the timer waits is kept, and the calls come one interval apart.
+// early, a start made before the timer waits is kept, and the calls come once per interval. Time
+// passes on a clock the test moves.
 #include "utils/SignalUtil.h"
 #include "utils/TimerUtil.h"
 
@@ -17,6 +18,8 @@
 
 #include <log/log_capture.h>
 #include <tvhost/testing.h>
+
+#include "fake_wait_clock.h"
 
 namespace android::zstreaming {
 
@@ -46,17 +49,19 @@ struct TimerUtilPeer {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using testing::FakeWaitClock;
 using tvhost::testing::waitFor;
 
-// Counts keep-alives and notes when each came.
+// Counts keep-alives and notes when each came, on the timer's clock (ms).
 class KeepAliveSink : public IZStreamingClient {
 public:
+    explicit KeepAliveSink(WaitClock* clock = nullptr) : mClock(waitClockOr(clock)) {}
     void processCameraAdd() override {}
     void processCameraRemove() override {}
     int checkAlive() override {
+        const timespec now = mClock.now();
         std::lock_guard<std::mutex> lock(mMutex);
-        mCalls.push_back(Clock::now());
+        mCalls.push_back((long long)now.tv_sec * 1000 + now.tv_nsec / 1000000);
         return 1;
     }
     int processResult(uint8_t*, int) override { return 0; }
@@ -65,21 +70,51 @@ public:
     int processFrame(int, int, uint8_t*, int) override { return 0; }
     int getCallbackSize() override { return 0; }
 
-    std::vector<Clock::time_point> calls() {
+    std::vector<long long> calls() {
         std::lock_guard<std::mutex> lock(mMutex);
         return mCalls;
     }
 
 private:
+    WaitClock& mClock;
     std::mutex mMutex;
-    std::vector<Clock::time_point> mCalls;
+    std::vector<long long> mCalls;
 };
 
-TEST(SignalUtil, ATimedWaitWithoutASignalEndsAfterItsTime) {
+long long millisecondsOf(WaitClock& clock) {
+    const timespec now = clock.now();
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+using Waits = std::vector<long long>;
+
+TEST(SignalUtil, ATimedWaitWithoutASignalEndsWhenItsTimePassesAndNotBefore) {
+    // The clock starts half a millisecond before a full second, so deadlines carry a second.
+    for (int length : {3000, 1500, 1000, 1}) {
+        SCOPED_TRACE(length);
+        FakeWaitClock clock;
+        SignalUtil signal(&clock);
+        auto waiter = std::async(std::launch::async, [&] { return signal.wait(length); });
+        ASSERT_TRUE(clock.awaitWaiters(1));
+        EXPECT_EQ(clock.waitsLeft(), Waits{length});
+        clock.advance(std::chrono::milliseconds(length - 1));
+        // It has looked at the new time and waits on.
+        ASSERT_TRUE(clock.awaitWaiters(1));
+        EXPECT_EQ(clock.waitsLeft(), Waits{1});
+        EXPECT_TRUE(SignalUtilPeer::isWaiting(signal));
+        EXPECT_EQ(waiter.wait_for(0ms), std::future_status::timeout);
+        EXPECT_EQ(clock.timeouts(), 0u);
+        clock.advance(1ms);
+        ASSERT_EQ(waiter.wait_for(10s), std::future_status::ready);
+        EXPECT_EQ(waiter.get(), 0);
+        EXPECT_EQ(clock.timeouts(), 1u);
+        EXPECT_FALSE(SignalUtilPeer::isWaiting(signal));
+    }
+    // On the system clock a short wait ends too.
     SignalUtil signal;
-    auto start = Clock::now();
-    EXPECT_EQ(signal.wait(3000), 0);
-    EXPECT_GE(Clock::now() - start, 3000ms);
+    auto waiter = std::async(std::launch::async, [&] { return signal.wait(1); });
+    ASSERT_EQ(waiter.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(waiter.get(), 0);
 }
 
 TEST(SignalUtil, MisuseIsRefusedAtOnce) {
@@ -132,31 +167,47 @@ TEST(SignalUtil, AWakeUpWithoutASignalWaitsOn) {
     }
 }
 
-TEST(TimerUtil, CallsComeOneIntervalApartFromTheStart) {
-    KeepAliveSink sink;
-    TimerUtil timer("SocketTimer", &sink);
-    auto start = Clock::now();
+TEST(TimerUtil, CallsComeOncePerIntervalFromTheStart) {
+    FakeWaitClock clock;
+    KeepAliveSink sink(&clock);
+    TimerUtil timer("SocketTimer", &sink, &clock);
+    const long long start = millisecondsOf(clock);
     timer.start(300);
-    ASSERT_TRUE(waitFor([&] { return sink.calls().size() >= 3; }));
-    auto calls = sink.calls();
-    EXPECT_GE(calls[0] - start, 300ms);
-    EXPECT_GE(calls[1] - calls[0], 300ms);
-    EXPECT_GE(calls[2] - calls[1], 300ms);
+    for (size_t call = 1; call <= 3; ++call) {
+        SCOPED_TRACE(call);
+        ASSERT_TRUE(clock.awaitWaiters(1));
+        EXPECT_EQ(clock.waitsLeft(), Waits{300});
+        clock.advance(299ms);
+        ASSERT_TRUE(clock.awaitWaiters(1));
+        EXPECT_EQ(sink.calls().size(), call - 1);
+        clock.advance(1ms);
+        ASSERT_TRUE(waitFor([&] { return sink.calls().size() >= call; }));
+    }
+    ASSERT_TRUE(clock.awaitWaiters(1));
+    EXPECT_EQ(sink.calls(), (std::vector<long long>{start + 300, start + 600, start + 900}));
     EXPECT_TRUE(timer.isStarted());
 }
 
 TEST(TimerUtil, AStartBeforeTheThreadWaitsIsKeptAndLaterStartsChangeNothing) {
     tvhost::log::Capture log;
-    KeepAliveSink sink;
-    auto timer = std::make_unique<TimerUtil>("SocketTimer", &sink);
+    FakeWaitClock clock;
+    KeepAliveSink sink(&clock);
+    auto timer = std::make_unique<TimerUtil>("SocketTimer", &sink, &clock);
     timer->start(100);  // likely before the new thread waits
-    ASSERT_TRUE(waitFor([&] { return sink.calls().size() >= 1; }));
+    ASSERT_TRUE(clock.awaitWaiters(1));
+    EXPECT_EQ(clock.waitsLeft(), Waits{100});
+    clock.advance(100ms);
+    ASSERT_TRUE(waitFor([&] { return sink.calls().size() == 1; }));
     timer->start(60000);
     EXPECT_TRUE(log.contains("TimerUtil::start SocketTimer mIsStarted:1"));
     // Still every 100 ms.
-    ASSERT_TRUE(waitFor([&] { return sink.calls().size() >= 3; }));
+    ASSERT_TRUE(clock.awaitWaiters(1));
+    EXPECT_EQ(clock.waitsLeft(), Waits{100});
+    clock.advance(100ms);
+    ASSERT_TRUE(waitFor([&] { return sink.calls().size() == 2; }));
     timer.reset();
     EXPECT_TRUE(log.contains("TimerUtil::onProcess mTimeInterval is 0"));
+    EXPECT_EQ(sink.calls().size(), 2u);
 }
 
 TEST(TimerUtil, AWakeUpWithoutCauseNeitherStartsNorCallsEarly) {

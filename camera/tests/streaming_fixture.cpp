@@ -49,6 +49,7 @@ void StreamingService::startService() {
         return -1;
     };
     seams.keepAlive = [this] { return keepAlive.load(); };
+    seams.keepAliveClock = &keepAliveClock;
     seams.beforeReplyWait = [this](int cmdId) {
         if (beforeReplyWait) beforeReplyWait(cmdId);
     };

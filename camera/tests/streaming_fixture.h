@@ -14,6 +14,7 @@
 #include <log/log_capture.h>
 #include <zep/zstreaming/IZStreamingCallback.h>
 
+#include "fake_wait_clock.h"
 #include "service/ZStreamingService.h"
 #include "simulated_camera.h"
 #include "tool_runner.h"
@@ -39,6 +40,8 @@ protected:
     void cameraReplies(const std::string& text);
 
     tvhost::log::Capture log;
+    // The keep-alive timer's intervals pass only when the test moves this clock.
+    FakeWaitClock keepAliveClock;
     std::unique_ptr<SimulatedCamera> camera;
     sp<ZStreamingService> service;
     std::atomic<bool> keepAlive{false};

@@ -24,7 +24,6 @@ namespace android::zstreaming::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 using tvhost::testing::waitFor;
 using ::zep::zstreaming::IZStreamingCallback;
 
@@ -318,24 +317,29 @@ TEST_F(StreamingService, TheCamerasDataGoesToEveryListeningProcess) {
 }
 
 TEST_F(StreamingService, TheKeepAliveRunsEveryTwoSecondsOnlyWhenTheCameraWantsIt) {
+    using Waits = std::vector<long long>;
+    const std::string keepAliveText = R"({"cmd_id":254,"param":1})";
+    const std::string request = R"({"cmd_id":16,"param":0})";
     cameraAdded();
     // Without the flag a request does not start the timer, however long it takes.
     camera->request({"silent", "16"});
     EXPECT_EQ(call({"getAiAlgoList"}), "0");
     keepAlive = true;
-    auto start = Clock::now();
     EXPECT_EQ(call({"getAiAlgoList"}), "7");
-    const std::string keepAliveText = R"({"cmd_id":254,"param":1})";
-    std::vector<std::string> journal;
-    ASSERT_TRUE(waitFor([&] {
-        journal = camera->journal();
-        return std::count(journal.begin(), journal.end(), keepAliveText) >= 2;
-    }));
-    EXPECT_GE(Clock::now() - start, 4000ms);
-    ASSERT_GE(journal.size(), 4u);
-    EXPECT_EQ(journal[0], R"({"cmd_id":16,"param":0})");
-    EXPECT_EQ(journal[1], R"({"cmd_id":16,"param":0})");
-    EXPECT_EQ(journal[2], keepAliveText);
+    // This request started it: the one before did not.
+    EXPECT_FALSE(log.contains("TimerUtil::start SocketTimer mIsStarted"));
+    for (size_t keepAlives = 1; keepAlives <= 2; ++keepAlives) {
+        SCOPED_TRACE(keepAlives);
+        ASSERT_TRUE(keepAliveClock.awaitWaiters(1));
+        EXPECT_EQ(keepAliveClock.waitsLeft(), Waits{2000});
+        keepAliveClock.advance(1999ms);
+        ASSERT_TRUE(keepAliveClock.awaitWaiters(1));
+        EXPECT_EQ(camera->journal().size(), 1 + keepAlives);
+        keepAliveClock.advance(1ms);
+        ASSERT_TRUE(journalReaches(2 + keepAlives));
+    }
+    ASSERT_TRUE(keepAliveClock.awaitWaiters(1));
+    EXPECT_EQ(camera->journal(), (std::vector<std::string>{request, request, keepAliveText, keepAliveText}));
     // The keep-alive's answer is dropped; requests go on.
     EXPECT_EQ(call({"getAiAlgoList"}), "7");
     EXPECT_TRUE(log.contains("TimerUtil::start SocketTimer mIsStarted:1"));

@@ -11,7 +11,7 @@
 
 namespace android::zstreaming {
 
-SignalUtil::SignalUtil() {
+SignalUtil::SignalUtil(WaitClock* clock) : mClock(waitClockOr(clock)) {
     pthread_mutex_init(&mMutex, nullptr);
     initMonotonicCond(&mCond);
 }
@@ -46,9 +46,9 @@ int SignalUtil::wait(int milliSecond) {
         return -2;
     }
     mIsWaiting = true;
-    const timespec deadline = deadlineAfter(milliSecond);
+    const timespec deadline = deadlineAfter(milliSecond, mClock);
     while (!mIsSignalled) {
-        if (pthread_cond_timedwait(&mCond, &mMutex, &deadline) == ETIMEDOUT) break;
+        if (mClock.timedWait(&mCond, &mMutex, deadline) == ETIMEDOUT) break;
         if (!mIsSignalled) ALOGD("SignalUtil::wait woken without a signal");
     }
     mIsSignalled = false;

@@ -4,11 +4,14 @@
 
 #include <pthread.h>
 
+#include "utils/wait_clock.h"
+
 namespace android::zstreaming {
 
 class SignalUtil {
 public:
-    SignalUtil();
+    // Timed waits on `clock`; null: the system's.
+    explicit SignalUtil(WaitClock* clock = nullptr);
     ~SignalUtil();
     SignalUtil(const SignalUtil&) = delete;
     SignalUtil& operator=(const SignalUtil&) = delete;
@@ -24,6 +27,7 @@ public:
 private:
     friend struct SignalUtilPeer;
 
+    WaitClock& mClock;
     pthread_mutex_t mMutex;
     pthread_cond_t mCond;
     bool mIsWaiting = false;

@@ -18,8 +18,8 @@ int TimerUtil::Client::selfProcess(void*, void*) {
     return mParent->onProcess();
 }
 
-TimerUtil::TimerUtil(const char* timerName, IZStreamingClient* zstreamingClient)
-    : mZstreamingClient(zstreamingClient), mTimerName(timerName) {
+TimerUtil::TimerUtil(const char* timerName, IZStreamingClient* zstreamingClient, WaitClock* clock)
+    : mZstreamingClient(zstreamingClient), mClock(waitClockOr(clock)), mTimerName(timerName) {
     pthread_mutex_init(&mMutex, nullptr);
     initMonotonicCond(&mCond);
     if (zstreamingClient == nullptr) {
@@ -86,8 +86,8 @@ int TimerUtil::onProcess() {
     }
     if (mTimeInterval != 0) mIsStarted = true;
     while (mTimeInterval != 0) {
-        const timespec due = deadlineAfter(mTimeInterval);
-        while (mTimeInterval != 0 && pthread_cond_timedwait(&mCond, &mMutex, &due) != ETIMEDOUT) {
+        const timespec due = deadlineAfter(mTimeInterval, mClock);
+        while (mTimeInterval != 0 && mClock.timedWait(&mCond, &mMutex, due) != ETIMEDOUT) {
             if (mTimeInterval != 0) ALOGD("TimerUtil::onProcess %s woken before the interval ended", mTimerName);
         }
         if (mTimeInterval == 0) break;

@@ -6,12 +6,14 @@
 
 #include "utils/IZStreamingClient.h"
 #include "utils/ThreadObject.h"
+#include "utils/wait_clock.h"
 
 namespace android::zstreaming {
 
 class TimerUtil {
 public:
-    TimerUtil(const char* timerName, IZStreamingClient* zstreamingClient);
+    // The intervals run on `clock`; null: the system's.
+    TimerUtil(const char* timerName, IZStreamingClient* zstreamingClient, WaitClock* clock = nullptr);
     // Stops the thread (at once, also in the middle of an interval) and joins it.
     ~TimerUtil();
     TimerUtil(const TimerUtil&) = delete;
@@ -35,6 +37,7 @@ private:
     int onProcess();
 
     IZStreamingClient* mZstreamingClient;
+    WaitClock& mClock;
     Client* mClient = nullptr;
     pthread_t mThread{};
     mutable pthread_mutex_t mMutex;

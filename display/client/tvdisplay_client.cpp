@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include <tvhost/control_args.h>
 #include <ztv/describe.h>
 
 using namespace ::aidl::com::zep::tv::display;
@@ -77,20 +78,9 @@ bool parse(const std::string& text, std::string* value) {
     return true;
 }
 
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    if (text.empty()) return parts;
-    size_t start = 0;
-    for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1) {
-        parts.push_back(text.substr(start, at - start));
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
 template <typename P, std::enable_if_t<::ztv::IsParcelable<P>::value, int> = 0>
 bool parse(const std::string& text, P* value) {
-    std::vector<std::string> fields = split(text, ',');
+    std::vector<std::string> fields = tvhost::control::splitFields(text, ',');
     size_t i = 0;
     bool ok = true;
     value->visitFields([&](auto& field) {
@@ -102,7 +92,7 @@ bool parse(const std::string& text, P* value) {
 
 template <typename T>
 bool parse(const std::string& text, std::vector<T>* list) {
-    for (const std::string& element : split(text, ';')) {
+    for (const std::string& element : tvhost::control::splitFields(text, ';')) {
         T value{};
         if (!parse(element, &value)) return false;
         list->push_back(value);

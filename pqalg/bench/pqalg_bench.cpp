@@ -1,13 +1,15 @@
-// Cost of one DBC step (alg_dbc_main_process) per frame on the real modules (only the HDR
-// parameters are test stand-ins), against a baseline of one bare stand-in HAL write measured in
-// the same run. The stand-in HAL returns at once and records nothing; the log is replaced by a
-// sink that formats each line and drops it, so what is measured is the daemon's own work. Each
-// case also counts the heap allocations per step, and the run ends with each case's time as a
-// multiple of the baseline.
+// Cost of one DBC step (alg_dbc_main_process) per frame and of one HDR thread pass
+// (alg_hdr_mgr_pass) on the daemon's own modules, against a baseline of one bare stand-in HAL
+// write measured in the same run. The stand-in HAL and mapping libraries return at once and
+// record nothing; the log is replaced by a sink that formats each line and drops it, so what is
+// measured is the daemon's own work. Each case also counts the heap allocations per step or
+// pass, and the run ends with each case's time as a multiple of the baseline.
 #include <benchmark/benchmark.h>
+#include <metamap/record.h>
 #include <tvhost/bench_baseline.h>
 #include <zhal/zhal_pq.h>
 #include <zhal/zhal_sim.h>
+#include <zutils/zutils_sim.h>
 
 #include <atomic>
 #include <cstdarg>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "alg_config.h"
 #include "alg_dbc_config.h"
 #include "alg_dbc_input.h"
 #include "alg_dbc_mgr.h"
@@ -22,8 +25,12 @@
 #include "alg_dbc_step.h"
 #include "alg_dbc_video.h"
 #include "alg_dimming.h"
+#include "alg_hdr.h"
+#include "alg_hdr_mgr.h"
+#include "alg_hdr_state.h"
 #include "alg_overdrive.h"
 #include "alg_state.h"
+#include "sim_root.h"
 
 namespace {
 
@@ -152,8 +159,77 @@ void worstCase(benchmark::State &state, Variant v) {
             benchmark::Counter(static_cast<double>(inStep) / static_cast<double>(state.iterations()));
 }
 
+// LUT writes the HAL stand-in saw while the counting listener was set (the stand-in makes a copy
+// of each write for a listener, so it is set only outside the timed passes).
+std::atomic<uint64_t> gLutWrites{0};
+
+void countLutWrites(bool on) {
+    if (!on) {
+        zhal_sim::setWriteListener(nullptr);
+        return;
+    }
+    zhal_sim::setWriteListener([](const zhal_sim::Write &w) {
+        if (w.call == zhal_sim::Call::SetBrightnessLut) gLutWrites.fetch_add(1, std::memory_order_relaxed);
+    });
+}
+
+// The HDR side as start-up leaves it, on the panel chain of the path root: the stand-in
+// libraries loaded, an HDR10 signal with the LUT switch on in a picture mode of the static
+// mapping, the first LUT sent. Passes neither sleep nor log verbosely.
+bool setUpHdr() {
+    zhal_sim::reset();
+    zhal_sim::setRecording(false);
+    metamap_sim::reset();
+    metamap_sim::setRecording(false);
+    alg_state_reset_all();
+    zutils_sim::setProjectId(65543);
+    if (alg_config_init() != 1) return false;
+    alg_dbc_input_param_init();
+    alg_hdr_init();
+    alg_dbc_init();
+    alg_dbc_mgr_create_locks();
+    zutils_sim::setSleepHook(noSleep);
+    alg_set_dbc_video_status(1);
+    g_dbc_input_param.picmode = 3;
+    g_dynamic_range = 1;
+    alg_hdr_set_brightness_lut_onoff(1);
+    gLutWrites = 0;
+    countLutWrites(true);
+    for (int pass = 0; pass < 3; ++pass) alg_hdr_mgr_pass();
+    countLutWrites(false);
+    return gLutWrites.load() == 1;
+}
+
+// One pass with nothing changed (the static mapping compares its inputs and sends nothing), or
+// with a changed EOTF peak before it, so that the HDR10 LUT is computed and sent each pass. The
+// LUTs per pass are counted over ten more passes after the timed ones.
+void hdrPassCase(benchmark::State &state, bool send) {
+    if (!setUpHdr()) {
+        state.SkipWithError("the HDR side did not send exactly one first LUT");
+        return;
+    }
+    uint64_t before = gAllocations.load();
+    for (auto _ : state) {
+        if (send) g_hdr_eotf_peak_changed = true;
+        alg_hdr_mgr_pass();
+    }
+    reportAllocations(state, before);
+    constexpr int kCounted = 10;
+    gLutWrites = 0;
+    countLutWrites(true);
+    for (int pass = 0; pass < kCounted; ++pass) {
+        if (send) g_hdr_eotf_peak_changed = true;
+        alg_hdr_mgr_pass();
+    }
+    countLutWrites(false);
+    state.counters["luts_per_pass"] = static_cast<double>(gLutWrites.load()) / kCounted;
+    zutils_sim::setSleepHook(nullptr);
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(hdrPassCase, unchanged, false)->Name("BM_hdr_pass/unchanged");
+BENCHMARK_CAPTURE(hdrPassCase, lut_sent, true)->Name("BM_hdr_pass/lut_sent");
 BENCHMARK_CAPTURE(stepCase, v0_work_mode_1_pwm, Variant{0, 1, false})->Name("BM_alg_dbc_main_process/v0_wm1_pwm");
 BENCHMARK_CAPTURE(stepCase, v1_work_mode_1_pwm, Variant{1, 1, false})->Name("BM_alg_dbc_main_process/v1_wm1_pwm");
 BENCHMARK_CAPTURE(stepCase, v2_work_mode_1_pwm, Variant{2, 1, false})->Name("BM_alg_dbc_main_process/v2_wm1_pwm");
@@ -165,6 +241,11 @@ BENCHMARK_CAPTURE(worstCase, worst_frame_mix, Variant{6, 1, true})
         ->Name("BM_alg_dbc_main_process/worst_period_end_scene_change_both_duties");
 
 int main(int argc, char **argv) {
+    pqalg_sim::TemporaryRoot root;
+    if (!root.install()) {
+        fprintf(stderr, "pqalg_bench: cannot write the ini chain under %s\n", root.dir.c_str());
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     tvhost::bench::RatioReporter reporter;
@@ -173,6 +254,9 @@ int main(int argc, char **argv) {
                              "v2_wm1_mix", "worst_period_end_scene_change_both_duties"}) {
         std::string call = std::string("BM_alg_dbc_main_process/") + name;
         reporter.printRatio(call, "BM_baseline_hal_duty_write", call.c_str());
+    }
+    for (const char *name : {"BM_hdr_pass/unchanged", "BM_hdr_pass/lut_sent"}) {
+        reporter.printRatio(name, "BM_baseline_hal_duty_write", name);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,7 +1,9 @@
-// Scenario driver of the DBC engine: runs the real light-sensor, DBC and OSD-contrast threads
-// against the TV HAL and PQ-service stand-ins, feeds them the frames of a scene script and prints
-// every HAL write and PQ property set as it happens, so one can watch the backlight trade against
-// the contrast, follow the light sensor, and see suspend and resume.
+// Scenario driver of the DBC engine and the HDR manager: runs the real light-sensor, DBC,
+// OSD-contrast and HDR threads against the TV HAL and PQ-service stand-ins and the stand-in mapping
+// libraries, on a small panel ini chain of its own under a temporary path root; feeds them the
+// frames of a scene script and prints every HAL write and PQ property set as it happens, so one
+// can watch the backlight trade against the contrast, follow the light sensor, see suspend and
+// resume, and see which brightness LUT each signal gets.
 //
 //   pqalg_sim              the default scenario (a few seconds)
 //   pqalg_sim SCRIPT       a scene script: one "<scene> <milliseconds>" per line, '#' comments;
@@ -9,7 +11,11 @@
 //                          "backlight <ui>" and "contrast <ui>" set the UI values;
 //                          "str 0|1" is the TV HAL's suspend-to-RAM flag (0 suspends, 1 resumes);
 //                          "lightsensor 0|1" makes the light sensor present and on (or not);
-//                          "adc <value>" is the light-sensor reading the PQ service answers.
+//                          "adc <value>" is the light-sensor reading the PQ service answers;
+//                          "lut 0|1" is the brightness-LUT switch (PQ event 19);
+//                          "sdr_enhance 0|1" is the SDR enhance switch (PQ event 17);
+//                          "range <n>" is the dynamic range the TV HAL reports from now on
+//                          (0 SDR, 1 HDR10, 3 HLG, ...), applied as on an HDR-change event.
 #include <zhal/zhal_pq.h>
 #include <zhal/zhal_sim.h>
 #include <zutils/zos_os.h>
@@ -22,12 +28,18 @@
 #include <string>
 #include <vector>
 
+#include "alg_config.h"
 #include "alg_dbc_config.h"
 #include "alg_dbc_input.h"
 #include "alg_dbc_mgr.h"
+#include "alg_dbc_state.h"
 #include "alg_dbc_video.h"
 #include "alg_dimming.h"
+#include "alg_hdr.h"
+#include "alg_hdr_mgr.h"
 #include "alg_light_sensor.h"
+#include "alg_pq_callback.h"
+#include "sim_root.h"
 
 namespace {
 
@@ -55,6 +67,18 @@ void scriptAdc(uint32_t adc) {
     zutils_sim::pq::scriptGet(2, 0, {static_cast<uint8_t>(adc), static_cast<uint8_t>(adc >> 8), 0, 0});
 }
 
+// A PQ-service event with a 32-bit value, through the daemon's intake.
+void pqEvent(int32_t type, uint32_t value) {
+    uint8_t payload[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    alg_pq_callback_process(type, payload, sizeof(payload), nullptr);
+}
+
+// The TV HAL reports this dynamic range from now on; the daemon asks for it as on an HDR change.
+void setDynamicRange(uint32_t range) {
+    zhal_sim::setDefault(zhal_sim::Call::GetTvinputInfo, 0, zhal_sim::bytesOf(range));
+    alg_hdr_status_update(0, 0);
+}
+
 // A script line that changes a setting: its word, and what it does with the value.
 struct Setting {
     const char *word;
@@ -73,6 +97,9 @@ const Setting kSettings[] = {
      },
      true},
     {"adc", scriptAdc, true},
+    {"lut", [](uint32_t v) { pqEvent(19, v); }, true},
+    {"sdr_enhance", [](uint32_t v) { pqEvent(17, v); }, true},
+    {"range", setDynamicRange, true},
 };
 
 const Setting *findSetting(const std::string &word) {
@@ -96,9 +123,15 @@ const char *kDefaultScript =
 
 // The engine as a set with mixed dimming off would run it: work mode 1, DBC high curve; a light
 // sensor of version 1 for ADC 40..1000 and UI 20..100.
-void setUpEngine() {
+// The HDR side as start-up sets it up: the panel chain read, the libraries loaded, a source
+// connected.
+bool setUpEngine() {
+    zutils_sim::setProjectId(65543);
+    if (alg_config_init() != 1) return false;
     alg_dbc_input_param_init();
+    alg_hdr_init();
     alg_dbc_init();
+    g_signal_connect = true;
     const uint8_t linear[5] = {0, 64, 128, 192, 255};
     for (int slot = 0; slot < PIC_CURVE_SLOTS; ++slot) {
         for (int item : {PIC_ITEM_CONTRAST, PIC_ITEM_BRIGHTNESS}) {
@@ -119,14 +152,17 @@ void setUpEngine() {
     st_ls_arg.light_min = 20;
     st_ls_arg.light_max = 100;
     scriptAdc(0);
+    return true;
 }
 
 bool startThreads() {
     alg_dbc_mgr_create_locks();
-    return alg_ls_mgr_initialize() && alg_dbc_mgr_initialize() && alg_oc_mgr_initialize();
+    return alg_hdr_mgr_initialize() && alg_ls_mgr_initialize() && alg_dbc_mgr_initialize() &&
+           alg_oc_mgr_initialize();
 }
 
 void stopThreads() {
+    alg_hdr_mgr_destory();
     alg_ls_mgr_destory();
     alg_dbc_mgr_destory();
     alg_oc_mgr_destory();
@@ -137,7 +173,10 @@ int run(std::istream &script) {
     zhal_sim::setRecording(false);
     gStart = os_get_tickcount();
     zhal_sim::setScene("normal");
-    setUpEngine();
+    if (!setUpEngine()) {
+        fprintf(stderr, "pqalg_sim: the panel ini chain could not be read\n");
+        return 1;
+    }
     zhal_sim::setWriteListener(printWrite);
     zutils_sim::pq::setSetListener(printSet);
     if (!startThreads()) {
@@ -179,6 +218,11 @@ int run(std::istream &script) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    pqalg_sim::TemporaryRoot root;
+    if (!root.install()) {
+        fprintf(stderr, "pqalg_sim: cannot write the ini chain under %s\n", root.dir.c_str());
+        return 1;
+    }
     if (argc > 1) {
         std::ifstream file(argv[1]);
         if (!file) {

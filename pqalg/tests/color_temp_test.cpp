@@ -9,6 +9,7 @@
 
 #include "alg_color_temp.h"
 #include "alg_dbc_state.h"
+#include "alg_hdr.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -235,7 +236,7 @@ TEST_F(ColorTemp, WhiteBalanceFollowsTheUiBacklightAndIsSentOnAChange) {
     bl_wb_conf.i4_ld_r = 1;
     bl_wb_conf.i4_ld_g = 2;
     bl_wb_conf.i4_ld_b = 3;
-    fake::neighbours().localdimming_level = 2;
+    alg_hdr_set_localdimming_level(2);
     g_dbc_input_param.picmode = 14;
     alg_dbc_update_white_balance();
     EXPECT_EQ(offsetsSent().back(), (std::vector<int32_t>{21, 2, 13}));

@@ -11,6 +11,7 @@
 #include "alg_dbc_mgr.h"
 #include "alg_dbc_state.h"
 #include "alg_dimming.h"
+#include "alg_hdr_param.h"
 #include "pqalg_fixture.h"
 
 namespace {
@@ -221,7 +222,8 @@ TEST_F(DbcInput, ContrastIsWrittenAtOnceOnlyForHdrDolbyOrSmartQ) {
     EXPECT_EQ(dbc_runtime.ui1_contrast_cur, dbc_runtime.ui1_contrast_pre);
     EXPECT_FALSE(g_contrast_ui_changed) << "the register write clears it";
     gt_ctrl_flag.b_hdr = 0;
-    fake::neighbours().smart_q_enable = true;
+    pqalg_test::enableSmartQ();
+    ASSERT_TRUE(alg_hdr_auto_mapping_smart_q_enable());
     alg_set_dbc_contrast(60);
     EXPECT_EQ(zhal_sim::writes(Call::SetContrast).size(), 2u);
 }

@@ -11,6 +11,10 @@
 
 #include "alg_dbc_config.h"
 #include "alg_dbc_state.h"
+#include "alg_hdr.h"
+#include "alg_hdr_gamma.h"
+#include "alg_hdr_param.h"
+#include "alg_hdr_state.h"
 #include "alg_pq_callback.h"
 #include "alg_startup.h"
 #include "engine_fixture.h"
@@ -26,6 +30,14 @@ void deliver(int32_t type, const Bytes &payload) {
     std::unique_ptr<uint8_t[]> exact(new uint8_t[payload.size()]);
     std::copy(payload.begin(), payload.end(), exact.get());
     alg_pq_callback_process(type, exact.get(), static_cast<uint32_t>(payload.size()), nullptr);
+}
+
+// No HDR input changed: every field and flag the HDR events set is at its start value.
+bool hdrUntouched() {
+    const alg_hdr_input_param &p = g_hdr_input_param;
+    return p.localdimming_level == 0 && !p.sdr_enhance && !p.dynamic_tone_mapping && !p.brightness_lut &&
+           p.tone_mapping_adjust == 0u && p.eotf_mode == 0 && p.eotf_peak == 0 && !p.hot_load_status &&
+           !g_hdr_vac_pending && !g_hdr_eotf_peak_changed && !g_is_4d_demo;
 }
 
 class PqIntake : public EngineTest {
@@ -83,40 +95,47 @@ TEST_F(PqIntake, EachDbcEventReachesItsSetterWithItsDecodedValue) {
         deliver(row.type, row.payload);
         EXPECT_EQ(row.read(), row.expected);
     }
-    EXPECT_TRUE(fake::hdrCalls().empty());
+    EXPECT_TRUE(hdrUntouched());
     // Control mode 19 whatever the payload.
     tvhost::log::Capture log;
     deliver(29, {7, 7, 7, 7});
     EXPECT_TRUE(log.contains("ZEPMsgToDBC mode = 19 ."));
 }
 
+// Each row's value differs from the default, so a row that reached no setter fails.
 TEST_F(PqIntake, EachHdrEventReachesTheHdrSideWithItsDecodedValue) {
-    Bytes vac(1544, 0);
+    Bytes vac(ALG_HDR_VAC_PARAM_BYTES, 0);
     vac.front() = 0xA5;
     vac.back() = 0x5A;
-    const struct {
-        int32_t type;
-        Bytes payload;
-        const char *call;
-    } rows[] = {
-        {16, {7, 0, 0, 0}, "alg_hdr_set_localdimming_level(7)"},
-        {17, {1, 9}, "alg_hdr_set_sdr_enhance(1)"},
-        {18, {1}, "alg_hdr_set_dynamic_tone_mapping(1)"},
-        {19, {3}, "alg_hdr_set_brightness_lut_onoff(3)"},
-        {20, {0, 1, 0, 0}, "alg_hdr_set_tone_mapping_adjust(256)"},
-        {22, {4, 0, 0, 0}, "alg_hdr_set_eotf_mode(4)"},
-        {25, vac, "alg_vac_set_param(165,90)"},
-        {30, {0xe8, 0x03, 0, 0}, "alg_hdr_set_eotf_peak(1000)"},
-        {42, {0x0b, 0x01, 0, 0}, "alg_hdr_set_dynamic_contrast(11)"},  // the low byte
-        {43, {1, 2}, "alg_hdr_mapping_set_smartq_demo_status(1)"},
-        {44, {0, 0, 0, 1}, "alg_hdr_mapping_set_4d_demo_mode(16777216)"},
+    const DbcRow rows[] = {
+        {16, {7, 0, 0, 0}, [] { return alg_hdr_get_localdimming_level(); }, 7},
+        {17, {1, 9}, [] { return bool(g_hdr_input_param.sdr_enhance); }, 1},
+        {18, {1}, [] { return bool(g_hdr_input_param.dynamic_tone_mapping); }, 1},
+        {19, {3}, [] { return bool(g_hdr_input_param.brightness_lut); }, 1},  // bit 0
+        {20, {0, 1, 0, 0}, [] { return uint32_t(g_hdr_input_param.tone_mapping_adjust); }, 256},
+        {22, {4, 0, 0, 0}, [] { return int32_t(g_hdr_input_param.eotf_mode); }, 4},
+        {25, vac, [] { return bool(g_hdr_vac_pending); }, 1},
+        {30, {0xe8, 0x03, 0, 0}, [] { return int32_t(g_hdr_input_param.eotf_peak); }, 1000},
+        {30, {0xe8, 0x03, 0, 0}, [] { return bool(g_hdr_eotf_peak_changed); }, 1},
+        {44, {0, 0, 0, 1}, [] { return bool(g_is_4d_demo); }, 1},  // 16777216
     };
-    std::vector<std::string> expected;
-    for (const auto &row : rows) {
+    for (const DbcRow &row : rows) {
+        SCOPED_TRACE("event " + std::to_string(row.type));
         deliver(row.type, row.payload);
-        expected.push_back(row.call);
+        EXPECT_EQ(row.read(), row.expected);
     }
-    EXPECT_EQ(fake::hdrCalls(), expected);
+    // The VAC record was taken whole.
+    alg_hdr_vac_param stored = alg_hdr_vac_copy();
+    const auto *bytes = reinterpret_cast<const uint8_t *>(&stored);
+    EXPECT_EQ(bytes[0], 0xA5);
+    EXPECT_EQ(bytes[ALG_HDR_VAC_PARAM_BYTES - 1], 0x5A);
+
+    // Dynamic contrast and the smart-Q demo act on the library; without one they only log.
+    tvhost::log::Capture log;
+    deliver(42, {0x0b, 0x01, 0, 0});  // the low byte
+    deliver(43, {1, 2});
+    EXPECT_TRUE(log.contains("g_is_support_dynamic_contrast_alg =0,dlc_level=11"));
+    EXPECT_TRUE(log.contains("exit alg_hdr_mapping_set_smartq_demo_status  ret =1, value=1"));
 }
 
 TEST_F(PqIntake, EventsWithoutAnActionOnlyLog) {
@@ -128,7 +147,7 @@ TEST_F(PqIntake, EventsWithoutAnActionOnlyLog) {
     for (const auto &line : log.lines()) texts.push_back(line.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"event_type is 38 4", "event_type is 39 4", "event_type is 41 4",
                                                "event_type is 45 4", "event_type is -1 4"}));
-    EXPECT_TRUE(fake::hdrCalls().empty());
+    EXPECT_TRUE(hdrUntouched());
     EXPECT_TRUE(pq::writes().empty());
 }
 
@@ -140,7 +159,7 @@ TEST_F(PqIntake, ANullPayloadIsRefusedForEveryType) {
     EXPECT_EQ(log.lines().size(), size_t(PQ_EVENT_MAX + 1)) << "nothing but the NULL lines";
     EXPECT_EQ(alg_get_alive_test(), 1u) << "the alive flag stays set";
     EXPECT_FALSE(log.contains("ZEPMsgToDBC mode = 19"));
-    EXPECT_TRUE(fake::hdrCalls().empty());
+    EXPECT_TRUE(hdrUntouched());
     EXPECT_TRUE(pq::writes().empty());
 }
 
@@ -161,18 +180,18 @@ TEST_F(PqIntake, AShortPayloadIsDroppedWithALogLine) {
     EXPECT_EQ(alg_get_dbc_level(), 0u);
     EXPECT_FALSE(alg_get_dbc_lightsensor_onoff());
     EXPECT_FALSE(alg_get_warm_mode());
-    EXPECT_TRUE(fake::hdrCalls().empty());
+    EXPECT_TRUE(hdrUntouched());
     EXPECT_TRUE(zutils_sim::zcli::lines().empty());
 }
 
 TEST_F(PqIntake, HotReloadSetsTheFlagsOnlyWhenTheUserCopyExists) {
     deliver(31, {0});
     EXPECT_FALSE(alg_get_pq_hot_load_status());
-    EXPECT_TRUE(fake::hdrCalls().empty());
+    EXPECT_TRUE(hdrUntouched());
     tvhost::testing::writeRootFile("/userdata/small_pq.ini", "[DynamicBacklight]\nSTART_D = 5\n");
     deliver(31, {0});
     EXPECT_TRUE(alg_get_pq_hot_load_status());
-    EXPECT_EQ(fake::hdrCalls(), std::vector<std::string>{"alg_hdr_set_hot_load_status(1)"});
+    EXPECT_TRUE(g_hdr_input_param.hot_load_status) << "the HDR thread reads its ini again";
 }
 
 // An RGB reading of D65 makes the current T about 6510 K; the reply carries it as set 7.

@@ -16,11 +16,12 @@
 #include <thread>
 
 #include "alg_config.h"
+#include "alg_dbc_input.h"
 #include "alg_dbc_mgr.h"
+#include "alg_dbc_state.h"
+#include "alg_hdr_panel.h"
+#include "alg_hdr_state.h"
 #include "alg_state.h"
-#ifndef PQALG_REAL_HDR
-#include "fakes/fake_neighbours.h"
-#endif
 
 namespace pqalg_test {
 
@@ -93,6 +94,21 @@ inline void stopTheDbcThread() {
     });
 }
 
+// The smart-Q mapping's conditions met without the libraries: every piece of the chain marked
+// usable, Full_white_screen read, SDR enhance on, an SDR signal with video.
+inline void enableSmartQ() {
+    hdr_feature_flags.panel_data_en = 0;
+    hdr_feature_flags.fpp_support_en = 0;
+    hdr_feature_flags.mapping_sdr_en = 0;
+    hdr_feature_flags.panel_data_info_en = 0;
+    hdr_feature_flags.panel_osd_en = 0;
+    g_hdr_full_white_read = true;
+    g_hdr_input_param.sdr_enhance = true;
+    g_dynamic_range = 0;
+    g_signal_connect = true;
+    g_dbc_input_param.video_status = 1;
+}
+
 // Each case starts as a fresh daemon on fresh stand-ins: an empty root, every module at its load
 // values, no manager thread running.
 class PqalgTest : public ::testing::Test {
@@ -103,9 +119,6 @@ protected:
         zhal_sim::reset();
         zutils_sim::reset();
         zutils_sim::setWaitLimit(std::chrono::seconds(20));
-#ifndef PQALG_REAL_HDR
-        fake::resetNeighbours();
-#endif
         zutils_sim::setProjectId(65543);
     }
     void TearDown() override {

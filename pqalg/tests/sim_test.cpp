@@ -1,6 +1,7 @@
 // The scenario driver: a bright scene walks the duty up one unit per cycle, a dark scene walks it
 // down while the contrast rises; a suspend stops the backlight and a resume restarts it at 77; the
-// light sensor reports the UI backlight it applies after each reading.
+// light sensor reports the UI backlight it applies after each reading; with the LUT switch on each
+// HDR signal gets one LUT of its type and SDR one straight line.
 #include <tvhost/testing.h>
 
 #include <gtest/gtest.h>
@@ -16,10 +17,12 @@ namespace {
 
 // One line of the driver's output: a marker ("scene", "str", "adc", ...) or a write.
 struct Entry {
-    std::string kind;  // the marker's word, or "duty", "contrast", "pq_set"
-    int value = -1;    // the marker's value or the written value
+    std::string kind;  // the marker's word, or "duty", "contrast", "pq_set", "lut"
+    int value = -1;    // the marker's value or the written value (a LUT's signal type)
     int mode = -1;     // duty mode, or the PQ property id
     std::string scene;
+    std::string text;  // the line as printed
+    bool marker = false;
 };
 
 int number(const std::string &text, const char *key) {
@@ -38,7 +41,9 @@ std::vector<Entry> runSim(const std::string &script) {
     while (fgets(line, sizeof(line), out) != nullptr) {
         std::string text(line);
         Entry e;
+        e.text = text;
         if (text[0] == '#') {
+            e.marker = true;
             std::istringstream in(text.substr(text.find("ms ") + 3));
             in >> e.kind;
             if (e.kind == "scene") {
@@ -53,6 +58,9 @@ std::vector<Entry> runSim(const std::string &script) {
         } else if (text.find(" contrast ") != std::string::npos) {
             e.kind = "contrast";
             e.value = number(text, "val=");
+        } else if (text.find(" brightness_lut ") != std::string::npos) {
+            e.kind = "lut";
+            e.value = number(text, "type=");
         } else if (text.find(" pq_set ") != std::string::npos) {
             e.kind = "pq_set";
             e.mode = number(text, "id=");
@@ -71,8 +79,7 @@ std::vector<Entry> after(const std::vector<Entry> &entries, const std::string &k
     std::vector<Entry> section;
     bool in = false;
     for (const Entry &e : entries) {
-        bool marker = e.kind != "duty" && e.kind != "contrast" && e.kind != "pq_set";
-        if (marker) {
+        if (e.marker) {
             if (e.kind != kind) continue;
             if (in) break;
             if (nth-- == 0) in = true;
@@ -125,6 +132,49 @@ TEST(PqalgSim, LightSensorReportsTheBacklightItApplies) {
     EXPECT_EQ(first.back(), 59);
     ASSERT_FALSE(second.empty());
     EXPECT_EQ(second.back(), 90);
+}
+
+// The writes of one kind between the n-th marker line and the next marker of any kind.
+std::vector<Entry> untilNextMarker(const std::vector<Entry> &entries, int nth, const std::string &kind) {
+    std::vector<Entry> section;
+    int seen = -1;
+    for (const Entry &e : entries) {
+        if (e.marker) {
+            if (++seen > nth) break;
+            continue;
+        }
+        if (seen == nth && e.kind == kind) section.push_back(e);
+    }
+    return section;
+}
+
+TEST(PqalgSim, EachSignalGetsOneLutOfItsTypeWhileTheSwitchIsOn) {
+    auto entries = runSim("range 1\nnormal 300\nlut 1\nnormal 400\nrange 3\nnormal 400\nrange 0\nnormal 400\n");
+    // Markers: range 1, normal, lut 1, normal, range 3, normal, range 0, normal.
+    std::vector<std::string> markers;
+    for (const Entry &e : entries) {
+        if (e.marker) markers.push_back(e.kind);
+    }
+    ASSERT_EQ(markers, (std::vector<std::string>{"range", "scene", "lut", "scene", "range", "scene", "range", "scene"}));
+    EXPECT_TRUE(untilNextMarker(entries, 0, "lut").empty());
+    EXPECT_TRUE(untilNextMarker(entries, 1, "lut").empty()) << "nothing while the switch is off";
+    auto lutsOf = [&](int first) {
+        std::vector<Entry> luts;
+        for (int m : {first, first + 1}) {
+            for (const Entry &e : untilNextMarker(entries, m, "lut")) luts.push_back(e);
+        }
+        return luts;
+    };
+    auto hdr10 = lutsOf(2);
+    ASSERT_EQ(hdr10.size(), 1u) << "one HDR10 LUT, then nothing while it stays";
+    EXPECT_EQ(hdr10[0].value, 1);
+    auto hlg = lutsOf(4);
+    ASSERT_EQ(hlg.size(), 1u);
+    EXPECT_EQ(hlg[0].value, 3);
+    auto sdr = lutsOf(6);
+    ASSERT_EQ(sdr.size(), 1u) << "back to SDR: one straight line";
+    EXPECT_EQ(sdr[0].value, 0);
+    EXPECT_NE(sdr[0].text.find("first=0 last=1020"), std::string::npos) << sdr[0].text;
 }
 
 }  // namespace

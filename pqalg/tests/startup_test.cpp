@@ -9,6 +9,8 @@
 
 #include "alg_dbc_input.h"
 #include "alg_dbc_mgr.h"
+#include "alg_hdr_mgr.h"
+#include "alg_hdr_state.h"
 #include "alg_startup.h"
 #include "pqalg_fixture.h"
 
@@ -80,7 +82,14 @@ TEST_F(Startup, WithoutEvent26AllFiftyTwoPassesRunAndTheCallbackRegistersOnce) {
     EXPECT_EQ(zhal_sim::calls(Call::AddTvinputCallback), 1);
     EXPECT_EQ(zhal_sim::calls(Call::AddDisplayCallback), 1);
     EXPECT_TRUE(log.contains("loop2=51"));
-    EXPECT_EQ(fake::hdrCalls(), (std::vector<std::string>{"alg_hdr_init()", "alg_hdr_mgr_initialize()"}));
+    // The HDR side was set up before the registration and its thread started after it.
+    auto mapSo = log.find("enter [alg_hdr_map_so]");
+    auto panel = log.find("alg_video_set_hdr_panel_data success");
+    ASSERT_EQ(mapSo.size(), 1u);
+    ASSERT_EQ(panel.size(), 1u);
+    EXPECT_EQ(hdr_feature_flags.mapping_hdr_en, 0) << "the libraries were loaded";
+    EXPECT_EQ(alg_hdr_mgr_state(), HDR_MGR_RUN);
+    EXPECT_TRUE(tvhost::testing::waitFor([] { return zutils_sim::sleeps("hdr_mgr_main") >= 1; }));
     EXPECT_EQ(g_ls_mgr_state, DBC_STATE_RUN);
     EXPECT_EQ(g_dbc_run_state, DBC_STATE_RUN);
     EXPECT_EQ(g_oc_mgr_state, DBC_STATE_RUN);

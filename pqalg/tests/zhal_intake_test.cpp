@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "alg_dbc_state.h"
+#include "alg_hdr_state.h"
 #include "alg_zhal_callback.h"
 #include "engine_fixture.h"
 
@@ -33,10 +34,19 @@ TEST_F(ZhalIntake, TvinputConnectDisconnectAndHdrChange) {
     EXPECT_EQ(g_dbc_device_id, 3u);
     tvinput(3, 1, {});
     EXPECT_FALSE(g_signal_connect);
+    EXPECT_EQ(zhal_sim::calls(Call::GetTvinputInfo), 2) << "connect and disconnect ask for the dynamic range";
+    // The HDR change: the HAL's answer counts, its first byte only when the HAL cannot tell.
+    zhal_sim::script(Call::GetTvinputInfo, 0, zhal_sim::bytesOf(uint32_t(1)));
     tvinput(3, 8, {5, 0, 0, 0});
+    EXPECT_EQ(g_dynamic_range, 1);
+    zhal_sim::script(Call::GetTvinputInfo, -2);
+    tvinput(3, 8, {5, 0, 0, 0});
+    EXPECT_EQ(g_dynamic_range, 5);
+    zhal_sim::script(Call::GetTvinputInfo, -2);
+    tvinput(3, 1, {});
+    EXPECT_EQ(g_dynamic_range, 0) << "a disconnect falls back to SDR";
     tvinput(3, 2, {9});
-    EXPECT_EQ(fake::hdrCalls(), (std::vector<std::string>{"alg_hdr_status_update(3,0)", "alg_hdr_status_update(3,0)",
-                                                          "alg_hdr_status_update(3,5)"}));
+    EXPECT_EQ(zhal_sim::calls(Call::GetTvinputInfo), 5) << "event 2 is not an HDR event";
 }
 
 TEST_F(ZhalIntake, ANullPayloadOfTheHdrChangeOrOfADisplayEventOnlyLogsAnError) {
@@ -51,7 +61,7 @@ TEST_F(ZhalIntake, ANullPayloadOfTheHdrChangeOrOfADisplayEventOnlyLogsAnError) {
     EXPECT_EQ(errors, (std::vector<std::string>{"EN_ZHAL_TVINPUT_EVENT_HDR_CHANGE event_param is NULL",
                                                 "zhal callback event_param is NULL,event_type is 7"}));
     EXPECT_EQ(log.lines().size(), 3u) << "the tvinput event's INFO line and the two errors";
-    EXPECT_TRUE(fake::hdrCalls().empty());
+    EXPECT_EQ(zhal_sim::calls(Call::GetTvinputInfo), 0) << "no dynamic-range update";
     EXPECT_EQ(g_dbc_input_param.str_onoff, 1) << "the suspend flag is unchanged";
 }
 

@@ -86,7 +86,11 @@ TEST_F(SysAudioProcess, WaitsForALateBridgeAndRegistersNothingBefore) {
     EXPECT_GT(indexOf(all, foundLine[0]), registered);
     std::vector<std::string> tries = logLinesWith(service.pid(), "try again get DroidVndAudioServerHidl");
     ASSERT_GE(tries.size(), 2u);
-    EXPECT_LT(indexOf(all, tries.back()), registered);
+    // A miss is logged after its answer: the lookup answered just before the registration may be
+    // logged just after it, but no later lookup misses a registered bridge.
+    const size_t missesAfter = std::count_if(tries.begin(), tries.end(),
+                                             [&](const std::string& line) { return indexOf(all, line) > registered; });
+    EXPECT_LE(missesAfter, 1u);
     // One try per wait of 200 ms: never more tries than the time between them allows.
     const long long span = lineMs(tries.back()) - lineMs(tries.front());
     EXPECT_LE(static_cast<long long>(tries.size()) - 1, span / 200 + 1);

@@ -1,6 +1,8 @@
 // The shared record of the stand-in mapping libraries.
 #include "metamap/record.h"
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -10,7 +12,7 @@ namespace {
 
 struct Record {
     std::vector<std::string> calls;
-    std::map<std::string, int32_t> results;
+    std::map<std::string, int32_t, std::less<>> results;
     int32_t static_support = 0;
     uint32_t control_info[9] = {1, 0, 1, 0, 1, 0, 1, 0, 1};
     std::vector<uint8_t> demo = {1, 2, 3, 4};
@@ -19,6 +21,7 @@ struct Record {
 };
 
 std::mutex gLock;
+std::atomic<bool> gRecording{true};
 
 Record &rec() {
     static Record instance;
@@ -30,7 +33,11 @@ Record &rec() {
 void reset() {
     std::lock_guard<std::mutex> guard(gLock);
     rec() = Record();
+    gRecording = true;
 }
+
+void setRecording(bool on) { gRecording = on; }
+bool recording() { return gRecording; }
 
 std::vector<std::string> calls(const std::string &prefix) {
     std::lock_guard<std::mutex> guard(gLock);
@@ -51,7 +58,9 @@ void setResult(const std::string &symbol, int32_t result) {
     rec().results[symbol] = result;
 }
 
-int32_t result(const std::string &symbol, int32_t fallback) {
+int32_t result(const std::string &symbol, int32_t fallback) { return result(symbol.c_str(), fallback); }
+
+int32_t result(const char *symbol, int32_t fallback) {
     std::lock_guard<std::mutex> guard(gLock);
     auto found = rec().results.find(symbol);
     return found == rec().results.end() ? fallback : found->second;

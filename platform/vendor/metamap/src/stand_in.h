@@ -35,10 +35,11 @@ std::string joined(T value, Rest... rest) {
     return text(value) + "," + joined(rest...);
 }
 
-// Records "name(args)" and answers the scripted result of `name`, `fallback` by default.
+// Records "name(args)" (while recording is on) and answers the scripted result of `name`,
+// `fallback` by default.
 template <typename... Args>
 int32_t called(const char *name, int32_t fallback, Args... args) {
-    metamap_sim::record(std::string(name) + "(" + joined(args...) + ")");
+    if (metamap_sim::recording()) metamap_sim::record(std::string(name) + "(" + joined(args...) + ")");
     return metamap_sim::result(name, fallback);
 }
 

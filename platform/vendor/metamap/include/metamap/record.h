@@ -17,10 +17,15 @@ void reset();
 // "name(arg,arg)" per call, oldest first; `prefix` keeps only calls whose text starts with it.
 std::vector<std::string> calls(const std::string &prefix = "");
 void record(const std::string &call);
+// Calls are recorded unless switched off (for benchmarks: then a call allocates nothing);
+// results are scripted either way. A reset switches it on.
+void setRecording(bool on);
+bool recording();
 
 // The answer of `symbol` from now on; `fallback` when none was scripted.
 void setResult(const std::string &symbol, int32_t result);
 int32_t result(const std::string &symbol, int32_t fallback);
+int32_t result(const char *symbol, int32_t fallback);
 
 // What the library reports.
 void setStaticSupport(int32_t value);

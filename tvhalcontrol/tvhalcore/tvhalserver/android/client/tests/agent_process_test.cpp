@@ -1,12 +1,16 @@
 // libtvhal_agent in a client process, against hwservicemanager and the simulated tvhal_server
 // started as programs of the build tree. The agent lives as long as its process, so each case
 // runs in a child process of its own: this binary started again for that one case.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <future>
@@ -56,20 +60,28 @@ int runTool(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// What a tool of the build tree printed and how it ended.
+// What a tool of the build tree printed and how it ended: its exit status, -1 when it did not
+// exit, -2 when it had not ended within the bound and was killed.
 struct ToolRun {
     int status;
     std::string out;
+    std::string err;
 };
 
-ToolRun runCaptured(const std::string& tool, const std::vector<std::string>& args) {
+ToolRun runCaptured(const std::string& tool, const std::vector<std::string>& args,
+                    std::chrono::milliseconds bound = std::chrono::seconds(60)) {
     int out[2];
-    if (pipe(out) != 0) return {-1, ""};
+    int err[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return {-1, "", ""};
+    if (pipe2(err, O_CLOEXEC) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return {-1, "", ""};
+    }
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
+        dup2(err[1], 2);
         std::vector<std::string> all = {tvhost::testing::binDir() + "/" + tool};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -79,13 +91,40 @@ ToolRun runCaptured(const std::string& tool, const std::vector<std::string>& arg
         _exit(127);
     }
     close(out[1]);
-    std::string printed;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, size_t(n));
+    close(err[1]);
+    // Both pipes are read to their end, which comes when the tool ends; a tool that has not
+    // ended by the bound is killed, so a hang fails the case instead of holding it.
+    ToolRun run{-1, "", ""};
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* texts[2] = {&run.out, &run.err};
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    bool killed = false;
+    for (int open = 2; open > 0;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            kill(pid, SIGKILL);
+            killed = true;
+            break;
+        }
+        if (poll(fds, 2, int(left.count())) < 0 && errno != EINTR) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            char buffer[4096];
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                texts[i]->append(buffer, size_t(n));
+            } else {
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
     close(out[0]);
+    close(err[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, printed};
+    run.status = killed ? -2 : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }
 
 // Whether tvhalctl ARGS prints exactly `text`.
@@ -624,10 +663,13 @@ ToolRun runAgentCall(const std::vector<std::string>& args) {
 
 TEST_F(AgentProcess, TheToolCallsAnOperationByNameThroughTheAgent) {
     if (!inOwnProcess()) return;
-    // Without a server: said so, and no wait for one.
-    const auto before = std::chrono::steady_clock::now();
-    EXPECT_EQ(runAgentCall({"QVL_HAL_READ_Env", "K"}).status, 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+    // Without a server: said so from the registry, before the agent starts waiting for one
+    // (its "connecting server" lines would show that wait, which ends only at the tool's limit).
+    const ToolRun alone = runAgentCall({"QVL_HAL_READ_Env", "K"});
+    EXPECT_EQ(alone.status, 1) << alone.err;
+    EXPECT_EQ(alone.out, "");
+    EXPECT_NE(alone.err.find("tvhal_agent_call: tvhal_server is not running\n"), std::string::npos) << alone.err;
+    EXPECT_EQ(alone.err.find("connecting server"), std::string::npos) << alone.err;
     EXPECT_EQ(runAgentCall({"no_such_operation"}).status, 2);
     EXPECT_EQ(runAgentCall({"QVL_HAL_READ_Env"}).status, 2);
     EXPECT_EQ(runAgentCall({"setVRRMode", "x"}).status, 2);

@@ -8,7 +8,9 @@
 #include <tvhost/oscalls/sim/simulated_os.h>
 #include <tvhost/testing.h>
 
+#include <atomic>
 #include <fstream>
+#include <stdexcept>
 
 #include "StrManager.h"
 #include "agent_fixture.h"
@@ -49,6 +51,7 @@ protected:
     void SetUp() override {
         AgentTest::SetUp();
         os.skipSleeps(true);
+        setSleepHook(nullptr);
         strManager = StrManager::GetInstance();
         strManager->setStatus(STR_STATE_NONE);
         strManager->setFirstLineinOpen(false);
@@ -72,6 +75,21 @@ protected:
         return waitFor([&] { return capture.contains("StrResumeThreadFunc end\n", "StrManager"); });
     }
 
+    // The wait polls for ever; with its sleeps skipped, a resume the code fails to see would spin
+    // (and log) until the test is killed. Past a bound the case fails, and the throw ends the wait.
+    void setSleepHook(std::function<void(std::chrono::microseconds)> hook) {
+        // The simulated OS calls a copy of the hook, so the count lives in the fixture.
+        mSleepsSeen = 0;
+        os.setSleepHook([this, hook = std::move(hook)](std::chrono::microseconds duration) {
+            if (hook) hook(duration);
+            if (++mSleepsSeen < kSleepBound) return;
+            ADD_FAILURE() << "the wait for the resume did not end within " << kSleepBound << " sleeps";
+            throw std::runtime_error("wait for the resume abandoned");
+        });
+    }
+
+    static constexpr int kSleepBound = 10000;
+    std::atomic<int> mSleepsSeen{0};
     tvhost::os::sim::SimulatedOs os;
     StrManager* strManager = nullptr;
 };
@@ -84,7 +102,7 @@ TEST_F(StrResumeTest, AResumeSetFromAnotherProcessStartsTheResumeSequenceWithinO
     }
     // At the first poll's pause another process says the system resumed.
     bool said = false;
-    os.setSleepHook([&said](std::chrono::microseconds duration) {
+    setSleepHook([&said](std::chrono::microseconds duration) {
         if (said || duration != 50ms) return;
         said = true;
         const pid_t pid = tvhost::testing::spawn("setprop", {"sys.suspend.state", "resume"});
@@ -150,7 +168,7 @@ TEST_F(StrResumeTest, AnRtcWakeUpSettlesResetsTheNodeAndKeepsWaiting) {
     Capture capture;
     // A whole cycle of polls passes, then a resume by the clock; after its settling time a
     // resume by the user ends the wait.
-    os.setSleepHook([&](std::chrono::microseconds duration) {
+    setSleepHook([&](std::chrono::microseconds duration) {
         if (duration == 5s) {
             seen.rtcSeen = true;
             return;
@@ -182,7 +200,7 @@ TEST_F(StrResumeTest, AnRtcWakeUpSettlesResetsTheNodeAndKeepsWaiting) {
 TEST_F(StrResumeTest, AResumeBeforeTheNodeSaysFinishedIsConsumedAndTheWaitGoesOn) {
     setNode(kFinishedNode, "0");
     int polls = 0;
-    os.setSleepHook([&](std::chrono::microseconds) {
+    setSleepHook([&](std::chrono::microseconds) {
         ++polls;
         if (polls == 1) property_set("sys.suspend.state", "resume");
         if (polls == 3) {

@@ -18,6 +18,8 @@
 #include <tuple>
 #include <type_traits>
 
+#include <tvhost/control_args.h>
+
 #include "tvhalAgent.h"
 
 namespace tvhal_agent_call {
@@ -94,15 +96,6 @@ std::string numberText(V value) {
     } else {
         return std::to_string(value);
     }
-}
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    if (text.empty()) return parts;
-    std::stringstream in(text);
-    for (std::string part; std::getline(in, part, separator);) parts.push_back(part);
-    if (text.back() == separator) parts.emplace_back();
-    return parts;
 }
 
 // What the counts of buffers refer to once the operation has run.
@@ -364,7 +357,7 @@ public:
     bool input() const override { return mForm.role == Role::In || mForm.role == Role::InOut; }
     bool output() const override { return mForm.role == Role::Out || mForm.role == Role::InOut; }
     bool parse(const std::string& text, std::string* error) override {
-        for (const std::string& part : split(text, ',')) {
+        for (const std::string& part : tvhost::control::splitFields(text, ',')) {
             E element{};
             if constexpr (std::is_same<E, std::string>::value) {
                 element = part;
