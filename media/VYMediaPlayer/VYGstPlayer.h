@@ -80,6 +80,7 @@ private:
     bool runContextLoop();
     void endContextThread();
     void onStateChanged(GstState newState);
+    void endSeek();
     void onElementMessage(GstMessage* message);
     void onKeyRequest(const GstStructure* structure);
     void onStreamCollection(GstMessage* message);
@@ -133,6 +134,12 @@ private:
     sMediaTimeRef cachedTime{0, 0, 0};
     std::atomic<int32_t> seekTarget{0};
     std::atomic<bool> pendingSeek{false};
+    // The pipeline may report PLAYING again before seek() has reported the seek's start; the
+    // end of that seek is then reported by seek() after the start, not dropped as a repeat of
+    // the PLAYING before it. `seeking` changes under this lock too.
+    std::mutex seekMutex;
+    bool seekSending = false;    // under seekMutex: between setting `seeking` and the report
+    bool seekEndedEarly = false;  // under seekMutex: the seek being sent has already ended
     std::atomic<int32_t> bufferDuration{5000};
 
     std::mutex collectionMutex;

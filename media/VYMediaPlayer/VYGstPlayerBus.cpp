@@ -85,8 +85,11 @@ void VYGstPlayer::onStateChanged(GstState newState) {
         prepared = true;
         notifyEvent(MEDIA_EVENT_PREPARED, 100);
     }
-    if (targetState != GST_STATE_PLAYING) return;
-    if (!started && newState == GST_STATE_PLAYING) {
+    if (targetState != GST_STATE_PLAYING || newState != GST_STATE_PLAYING) return;
+    // Only a seek sent before this report ends with it. The app may seek as soon as it has
+    // the report of the start below, while this handler still runs: that seek ends later.
+    const bool seekSent = seeking;
+    if (!started) {
         started = true;
         bufferingReports = true;
         notifyEvent(MEDIA_EVENT_PLAYING, 100);
@@ -97,11 +100,21 @@ void VYGstPlayer::onStateChanged(GstState newState) {
             return;
         }
     }
-    if (seeking && newState == GST_STATE_PLAYING) {
+    if (seekSent) endSeek();
+}
+
+void VYGstPlayer::endSeek() {
+    {
+        std::lock_guard<std::mutex> lock(seekMutex);
+        if (!seeking) return;
         bufferingReports = true;
         seeking = false;
-        notifyEvent(MEDIA_EVENT_PLAYING, 100);
+        if (seekSending) {
+            seekEndedEarly = true;  // seek() reports it after the start
+            return;
+        }
     }
+    notifyEvent(MEDIA_EVENT_PLAYING, 100);
 }
 
 void VYGstPlayer::onElementMessage(GstMessage* message) {

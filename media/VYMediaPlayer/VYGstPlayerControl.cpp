@@ -116,16 +116,32 @@ bool VYGstPlayer::seek(long ms) {
         pendingSeek = true;
         return true;
     }
-    seeking = true;
+    {
+        std::lock_guard<std::mutex> lock(seekMutex);
+        seeking = true;
+        seekSending = true;
+        seekEndedEarly = false;
+    }
     GstEvent* event = gst_event_new_seek(1.0, GST_FORMAT_TIME, kSeekFlags, GST_SEEK_TYPE_SET,
                                          static_cast<gint64>(target) * 1000000,
                                          GST_SEEK_TYPE_NONE, -1);
     if (!gst_element_send_event(pipeline, event)) {
+        {
+            std::lock_guard<std::mutex> lock(seekMutex);
+            seeking = false;
+            seekSending = false;
+        }
         VYLOG("gst_element_send_event(seek_event) - was not handled - operation error?");
-        seeking = false;
         return false;
     }
     notifyEvent(MEDIA_EVENT_STALLED, 0);
+    bool endedEarly;
+    {
+        std::lock_guard<std::mutex> lock(seekMutex);
+        seekSending = false;
+        endedEarly = seekEndedEarly;
+    }
+    if (endedEarly) notifyEvent(MEDIA_EVENT_PLAYING, 100);
     return true;
 }
 

@@ -143,8 +143,7 @@ void dbc_osd_contrast_main_cycle(void) {
     os_msleep(dbc_osd_contrast_period_ms());
 }
 
-// One body for the three threads: run while the state is run or idle, then report the exit.
-static void run_manager(alg_shared<int32_t> &state, void (*cycle)(void)) {
+void alg_run_manager(alg_shared<int32_t> &state, void (*cycle)(void)) {
     for (;;) {
         int32_t s = state;
         if (s == DBC_STATE_RUN) {
@@ -158,10 +157,10 @@ static void run_manager(alg_shared<int32_t> &state, void (*cycle)(void)) {
     state = DBC_STATE_EXITED;
 }
 
-static void dbc_ls_main_task_process(void *arg) { run_manager(g_ls_mgr_state, dbc_ls_main_cycle); }
-static void dbc_mgr_main_task_process(void *arg) { run_manager(g_dbc_run_state, dbc_mgr_main_cycle); }
+static void dbc_ls_main_task_process(void *arg) { alg_run_manager(g_ls_mgr_state, dbc_ls_main_cycle); }
+static void dbc_mgr_main_task_process(void *arg) { alg_run_manager(g_dbc_run_state, dbc_mgr_main_cycle); }
 static void dbc_osd_contrast_main_task_process(void *arg) {
-    run_manager(g_oc_mgr_state, dbc_osd_contrast_main_cycle);
+    alg_run_manager(g_oc_mgr_state, dbc_osd_contrast_main_cycle);
 }
 
 // Starts one manager thread; a failure leaves the state at exited so a stop returns at once.

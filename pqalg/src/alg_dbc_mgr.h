@@ -58,5 +58,9 @@ uint32_t dbc_osd_contrast_period_ms(void);
 
 }  // extern "C"
 
+// One body for the manager threads (the HDR thread's too): runs `cycle` while `state` is run,
+// polls while it is idle, and sets it to exited at a stop request.
+void alg_run_manager(alg_shared<int32_t> &state, void (*cycle)(void));
+
 // Lines that are written only while the DBC verbose-log switch is on.
 #define DBC_VERBOSE(...) ALOGI_IF(g_dbc_print_flag, __VA_ARGS__)

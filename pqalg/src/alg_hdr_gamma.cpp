@@ -6,9 +6,8 @@
 #include <log/log.h>
 #include <stdlib.h>
 #include <string.h>
+#include <zutils/zos_os.h>
 #include <zutils/zos_pq.h>
-
-#include <mutex>
 
 #include "alg_config.h"
 #include "alg_dbc_input.h"
@@ -19,6 +18,7 @@
 
 #define PQ_SET_GAMMA_DATA 2
 #define HDR_GAMMA_NULL 3
+#define HDR_VAC_LOCK_FOREVER (-256)
 
 #define HDR_GAMMA_STATE(X)                                 \
     X(static, alg_hdr_vac_param, vac_param, {})            \
@@ -27,21 +27,34 @@
     X(static, uint8_t, g_colour_volume_saturation, 0)
 
 HDR_GAMMA_STATE(ALG_STATE_DEFINE)
-// The event thread stores a VAC parameter while the HDR thread may be refreshing the last one.
-static std::mutex g_vac_lock;
+// The event thread stores a VAC parameter while the HDR thread may be refreshing the last one:
+// both hold "hdr_vac_mutex", which lives as long as the process.
+static os_mutex_t hdr_vac_mutex(void) {
+    static os_mutex_t mutex = os_mutex_create("hdr_vac_mutex");
+    return mutex;
+}
+
+namespace {
+struct VacGuard {
+    VacGuard() { os_mutex_obtain(hdr_vac_mutex(), HDR_VAC_LOCK_FOREVER); }
+    ~VacGuard() { os_mutex_release(hdr_vac_mutex()); }
+    VacGuard(const VacGuard &) = delete;
+    VacGuard &operator=(const VacGuard &) = delete;
+};
+}  // namespace
 
 void alg_state_reset_hdr_gamma(void) {
-    std::lock_guard<std::mutex> guard(g_vac_lock);
+    VacGuard guard;
     HDR_GAMMA_STATE(ALG_STATE_RESET)
 }
 
 void alg_hdr_vac_store(const void *record) {
-    std::lock_guard<std::mutex> guard(g_vac_lock);
+    VacGuard guard;
     memcpy(&vac_param, record, sizeof(vac_param));
 }
 
 alg_hdr_vac_param alg_hdr_vac_copy(void) {
-    std::lock_guard<std::mutex> guard(g_vac_lock);
+    VacGuard guard;
     return vac_param;
 }
 
@@ -73,7 +86,7 @@ static void hdr_log_gamma(const char *stage, const uint16_t *gamma) {
 // Works on the record under the lock, so a VAC parameter arriving meanwhile waits and then
 // replaces the whole record.
 void alg_dark_enhance_refresh(void) {
-    std::lock_guard<std::mutex> guard(g_vac_lock);
+    VacGuard guard;
     uint16_t *gamma = vac_param.gamma;
     ALOGI(" test darkenhance callback_process alg,gamma_r[10]=%d,gamma_g[10]=%d,gamma_b[10]=%d\n", gamma[10],
           gamma[266], gamma[522]);

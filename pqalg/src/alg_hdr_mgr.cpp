@@ -19,7 +19,6 @@
 
 #define HDR_MGR_STACK 0x20000
 #define HDR_MGR_PRIORITY 40
-#define HDR_MGR_IDLE_POLL_MS 10
 #define HDR_PATH_SMART_Q 1
 #define HDR_EOTF_PICMODE 36
 
@@ -43,9 +42,10 @@ void alg_hdr_mgr_pass(void) {
         alg_hdr_hot_load_ini();
         g_hdr_input_param.hot_load_status = false;
     }
+    // Cleared first: a VAC parameter that arrives during the refresh is served by the next pass.
     if (g_hdr_vac_pending) {
-        alg_dark_enhance_refresh();
         g_hdr_vac_pending = false;
+        alg_dark_enhance_refresh();
     }
     uint32_t picmode = alg_get_dbc_picmode();
     os_msleep(alg_get_dbc_mgr_sleep_time());
@@ -87,19 +87,7 @@ void alg_hdr_mgr_pass(void) {
     alg_dbc_semaphore_post();
 }
 
-static void hdr_mgr_main_task(void *arg) {
-    for (;;) {
-        int32_t state = g_hdr_mgr_state;
-        if (state == HDR_MGR_RUN) {
-            alg_hdr_mgr_pass();
-        } else if (state == HDR_MGR_IDLE) {
-            os_msleep(HDR_MGR_IDLE_POLL_MS);
-        } else {
-            break;
-        }
-    }
-    g_hdr_mgr_state = HDR_MGR_EXITED;
-}
+static void hdr_mgr_main_task(void *arg) { alg_run_manager(g_hdr_mgr_state, alg_hdr_mgr_pass); }
 
 bool alg_hdr_mgr_start(void) {
     g_hdr_mgr_state = HDR_MGR_RUN;

@@ -4,10 +4,13 @@
 
 #include <stdint.h>
 
-#define HDR_MGR_STOP 0
-#define HDR_MGR_IDLE 1
-#define HDR_MGR_RUN 2
-#define HDR_MGR_EXITED 3
+#include "alg_dbc_mgr.h"
+
+// The state word follows the scheme of the DBC threads.
+#define HDR_MGR_STOP DBC_STATE_STOP
+#define HDR_MGR_IDLE DBC_STATE_IDLE
+#define HDR_MGR_RUN DBC_STATE_RUN
+#define HDR_MGR_EXITED DBC_STATE_EXITED
 
 extern "C" {
 

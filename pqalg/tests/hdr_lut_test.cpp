@@ -7,7 +7,6 @@
 #include <zhal/zhal_sim.h>
 #include <zutils/zutils_sim.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -232,10 +231,17 @@ TEST_F(HdrLut, ARefusedLutStillCountsAsSent) {
     EXPECT_EQ(luts().size(), 1u);
 }
 
-TEST_F(HdrLut, APacedPassLastsAtLeastSixteenMilliseconds) {
-    auto start = std::chrono::steady_clock::now();
+// A paced pass sleeps what is left of its 16 ms once, an unpaced one not at all.
+TEST_F(HdrLut, APacedPassSleepsTheRestOfItsSixteenMilliseconds) {
+    std::vector<uint32_t> sleeps;
+    zutils_sim::setMicroSleepHook([&sleeps](uint32_t us) { sleeps.push_back(us); });
+    alg_hdr_set_metadata_plus(0, false);
+    EXPECT_TRUE(sleeps.empty());
     alg_hdr_set_metadata_plus(0, true);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::microseconds(ALG_HDR_PACE_US));
+    zutils_sim::setMicroSleepHook(nullptr);
+    ASSERT_EQ(sleeps.size(), 1u);
+    EXPECT_GT(sleeps[0], 0u);
+    EXPECT_LE(sleeps[0], uint32_t(ALG_HDR_PACE_US));
 }
 
 TEST_F(HdrLut, DemoDataAreSentOnChangeOnly) {

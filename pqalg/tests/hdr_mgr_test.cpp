@@ -8,12 +8,14 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "alg_dbc_input.h"
 #include "alg_dbc_mgr.h"
 #include "alg_dbc_state.h"
 #include "alg_hdr.h"
+#include "alg_hdr_gamma.h"
 #include "alg_hdr_lut.h"
 #include "alg_hdr_mgr.h"
 #include "alg_hdr_panel.h"
@@ -58,6 +60,24 @@ TEST_F(HdrManager, InitLoadsReadsProbesAndPushesThePanelInOrder) {
     EXPECT_EQ(hdr_feature_flags.panel_osd_en, 0);
     EXPECT_EQ(hdr_feature_flags.mapping_hdr_plus_en, 0);
     EXPECT_TRUE(alg_hdr_get_mapping_plus_flag());
+    // Again, watched: every flag back to 1 first, then libraries, panel ini, VAC tables, probe, push.
+    tvhost::log::Capture log;
+    zhal_sim::script(zhal_sim::Call::GetMetadata, 4);
+    ASSERT_EQ(alg_hdr_init(), 0);
+    EXPECT_EQ(hdr_feature_flags.fpp_support_en, 1) << "set to 1 again, and the probe left it";
+    const char *order[] = {"enter [alg_hdr_map_so]", "metadata_ini: zepconfig", "alg_hdr_init_vac_gamma_table,ret",
+                           "alg_hdr_support_get_metadata ret=4", "alg_video_set_hdr_panel_data success"};
+    size_t at = 0;
+    auto lines = log.lines();
+    for (const char *step : order) {
+        while (at < lines.size() && lines[at].text.find(step) == std::string::npos) ++at;
+        EXPECT_LT(at, lines.size()) << step << " in its place";
+    }
+    auto panel = zhal_sim::writes(zhal_sim::Call::SetPanelData);
+    ASSERT_EQ(panel.size(), 1u);
+    uint16_t luma_max = 0;
+    std::memcpy(&luma_max, panel[0].bytes.data() + 2 * ALG_HDR_PANEL_LUMA_MAX, sizeof(luma_max));
+    EXPECT_EQ(luma_max, 500) << "the panel data read from the ini";
 }
 
 TEST_F(HdrManager, DynamicContrastOnlyForHdr10WithTheLibraryLevels) {
@@ -230,6 +250,51 @@ TEST_F(HdrManager, HotReloadAndVacAreServedByTheNextPass) {
     auto sets = zutils_sim::pq::writes();
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0].id, 2);
+}
+
+// A VAC parameter that arrives while the HDR thread refreshes the last one waits for the refresh,
+// then replaces the whole record, and the next pass serves it.
+TEST_F(HdrManager, AVacParameterArrivingDuringARefreshWaitsAndIsServedNext) {
+    auto record = [](uint16_t gamma, uint32_t angle, uint32_t level) {
+        alg_hdr_vac_param vac{};
+        for (auto &g : vac.gamma) g = gamma;
+        vac.view_angle = angle;
+        vac.dark_enhance = level;
+        return vac;
+    };
+    const alg_hdr_vac_param first = record(100, 1, 5), second = record(200, 2, 7);
+    ASSERT_EQ(alg_vac_set_param(&first), 1);
+    std::thread late;
+    bool waited = false;
+    bool pendingDuringRefresh = true;
+    std::vector<alg_hdr_vac_param> sent;
+    zutils_sim::pq::setSetListener([&](const zutils_sim::pq::PropertyWrite &w) {
+        if (w.id != 2 || w.data.size() != sizeof(alg_hdr_vac_param)) return;
+        sent.emplace_back();
+        std::memcpy(&sent.back(), w.data.data(), sizeof(alg_hdr_vac_param));
+        if (sent.size() > 1) return;
+        // The pass took the record before refreshing it, so a later one is not lost.
+        pendingDuringRefresh = g_hdr_vac_pending;
+        late = std::thread([&] { alg_vac_set_param(&second); });
+        waited = tvhost::testing::waitFor([] { return zutils_sim::mutexWaiters("hdr_vac_mutex") == 1; });
+    });
+    alg_hdr_mgr_pass();
+    ASSERT_TRUE(late.joinable());
+    late.join();
+    EXPECT_TRUE(waited) << "the late record waited for the refresh";
+    EXPECT_FALSE(pendingDuringRefresh);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].gamma[0], 105) << "the first record, offset by its own level";
+    EXPECT_EQ(sent[0].gamma[767], 105);
+    EXPECT_EQ(sent[0].dark_enhance, 5u);
+    alg_hdr_vac_param now = alg_hdr_vac_copy();
+    EXPECT_EQ(std::memcmp(&now, &second, sizeof(now)), 0) << "the late record whole";
+    EXPECT_TRUE(g_hdr_vac_pending) << "left for the next pass";
+    alg_hdr_mgr_pass();
+    zutils_sim::pq::setSetListener({});
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].gamma[0], 207);
+    EXPECT_EQ(sent[1].view_angle, 2u);
 }
 
 TEST_F(HdrManager, TheThreadStartsAndStops) {

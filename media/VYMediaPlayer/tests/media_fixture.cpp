@@ -121,8 +121,20 @@ std::unique_ptr<VYGstPlayer> Recorder::makePlayer(const std::string& url) {
 }
 
 void Recorder::onEvent(VYGstPlayer*, int32_t code, uint8_t argument) {
-    std::lock_guard<std::mutex> lock(instance().mutex_);
-    instance().events_.emplace_back(code, argument);
+    Recorder& self = instance();
+    std::function<void()> action;
+    {
+        std::lock_guard<std::mutex> lock(self.mutex_);
+        self.events_.emplace_back(code, argument);
+        if (self.action_ && self.actionEvent_ == Event(code, argument)) std::swap(action, self.action_);
+    }
+    if (action) action();
+}
+
+void Recorder::onNext(Event event, std::function<void()> action) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    actionEvent_ = event;
+    action_ = std::move(action);
 }
 
 void Recorder::onDrm(VYGstPlayer*, const uint8_t* initData, uint32_t initDataSize,
@@ -159,6 +171,7 @@ void Recorder::clear() {
     events_.clear();
     drm_.clear();
     cues_.clear();
+    action_ = nullptr;
 }
 
 size_t Recorder::countOf(Event event) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -61,6 +62,8 @@ public:
     bool waitForEvent(Event event, size_t count = 1,
                       std::chrono::milliseconds timeout = std::chrono::seconds(20));
     size_t countOf(Event event);
+    // Runs `action` once, on the raising thread, right after `event` is next recorded.
+    void onNext(Event event, std::function<void()> action);
 
 private:
     static void onEvent(VYGstPlayer* player, int32_t code, uint8_t argument);
@@ -74,6 +77,14 @@ private:
     std::vector<Event> events_;
     std::vector<DrmRequest> drm_;
     std::vector<Cue> cues_;
+    Event actionEvent_;
+    std::function<void()> action_;
+};
+
+// Releases the audio hold however the test ends, so no streaming thread stays blocked.
+struct AudioHold {
+    AudioHold() { holdAudio(); }
+    ~AudioHold() { releaseAudio(); }
 };
 
 // Every case starts with nothing recorded, by the callbacks or by the test plug-in's elements,

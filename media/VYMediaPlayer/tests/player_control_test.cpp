@@ -29,12 +29,6 @@ TEST_F(PlayerControl, SeekToTheCurrentPositionIsRefused) {
     EXPECT_EQ(recorder.countOf({MEDIA_EVENT_STALLED, 0}), 0u);
 }
 
-// Releases the audio hold however the test ends, so no streaming thread stays blocked.
-struct AudioHold {
-    AudioHold() { holdAudio(); }
-    ~AudioHold() { releaseAudio(); }
-};
-
 TEST_F(PlayerControl, SeekBeforeStartRunsWhenPlaybackStartsAndEndsAtThePlayingAfterIt) {
     auto player = prepared(Media::Audio);
     EXPECT_TRUE(player->seek(1500));

@@ -48,6 +48,35 @@ GstPad* innerSinkPadLocked() {
     return pad;
 }
 
+// The pipeline that holds the audio sink (one reference), or null.
+GstElement* pipelineLocked() {
+    if (gAudioSink == nullptr) return nullptr;
+    GstObject* top = GST_OBJECT(gst_object_ref(gAudioSink));
+    while (GstObject* parent = gst_object_get_parent(top)) {
+        gst_object_unref(top);
+        top = parent;
+    }
+    return GST_ELEMENT(top);
+}
+
+// Straight onto the pipeline's bus: the bins on the way would act on the message.
+bool postOnPipelineBusLocked(GstElement* pipeline, GstMessage* message) {
+    GstBus* bus = pipeline != nullptr ? gst_element_get_bus(pipeline) : nullptr;
+    if (bus == nullptr) {
+        gst_message_unref(message);
+        return false;
+    }
+    bool posted = gst_bus_post(bus, message);
+    gst_object_unref(bus);
+    return posted;
+}
+
+GstPadProbeReturn runOnSeek(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_SEEK) return GST_PAD_PROBE_OK;
+    (*static_cast<std::function<void()>*>(data))();
+    return GST_PAD_PROBE_REMOVE;
+}
+
 void releaseAudioLocked() {
     if (gHeldPad == nullptr) return;
     gst_pad_remove_probe(gHeldPad, gFlushProbe);
@@ -172,21 +201,32 @@ bool postStreamCollection(const std::vector<GstStreamType>& types) {
     }
     GstMessage* message = gst_message_new_stream_collection(GST_OBJECT(gAudioSink), collection);
     gst_object_unref(collection);
-    // Straight onto the pipeline's bus: the bins on the way would act on the collection.
-    GstObject* top = GST_OBJECT(gst_object_ref(gAudioSink));
-    while (GstObject* parent = gst_object_get_parent(top)) {
-        gst_object_unref(top);
-        top = parent;
-    }
-    GstBus* bus = gst_element_get_bus(GST_ELEMENT(top));
-    gst_object_unref(top);
-    if (bus == nullptr) {
-        gst_message_unref(message);
-        return false;
-    }
-    bool posted = gst_bus_post(bus, message);
-    gst_object_unref(bus);
+    GstElement* pipeline = pipelineLocked();
+    bool posted = postOnPipelineBusLocked(pipeline, message);
+    gst_object_unref(pipeline);
     return posted;
+}
+
+bool postPipelineStateChanged(GstState oldState, GstState newState) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    GstElement* pipeline = pipelineLocked();
+    if (pipeline == nullptr) return false;
+    GstMessage* message = gst_message_new_state_changed(GST_OBJECT(pipeline), oldState, newState,
+                                                        GST_STATE_VOID_PENDING);
+    bool posted = postOnPipelineBusLocked(pipeline, message);
+    gst_object_unref(pipeline);
+    return posted;
+}
+
+bool onNextSeek(std::function<void()> action) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    GstPad* pad = innerSinkPadLocked();
+    if (pad == nullptr) return false;
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, runOnSeek,
+                      new std::function<void()>(std::move(action)),
+                      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    gst_object_unref(pad);
+    return true;
 }
 
 }  // namespace vytest

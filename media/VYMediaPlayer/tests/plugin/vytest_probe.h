@@ -1,6 +1,7 @@
 // What the test plug-in's elements saw, for the tests of the same process to read.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,11 @@ bool postElementMessage(GstStructure* structure);
 GstState audioSinkState();
 // Posts a stream collection of streams of the given types from that sink.
 bool postStreamCollection(const std::vector<GstStreamType>& types);
+// Posts a state change of the pipeline that holds that sink, as the pipeline itself does.
+bool postPipelineStateChanged(GstState oldState, GstState newState);
+// Runs `action` once, in the thread that seeks, when the next seek passes that sink on its way
+// upstream (before the pipeline has handled it); false without a sink.
+bool onNextSeek(std::function<void()> action);
 
 }  // namespace vytest
 

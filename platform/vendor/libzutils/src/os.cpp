@@ -84,8 +84,9 @@ void countSleep() {
     if (tSleeps != nullptr) tSleeps->fetch_add(1, std::memory_order_relaxed);
 }
 
-// Takes the place of os_msleep on the thread that installed it.
+// Take the place of os_msleep and os_usleep on the thread that installed them.
 thread_local std::function<void(uint32_t)> tSleepHook;
+thread_local std::function<void(uint32_t)> tMicroSleepHook;
 
 // Waits on `cv` until `ready` holds; a negative timeout other than forever counts as forever.
 // Under a wait limit a forever-wait that outlasts it ends the process with a line naming the
@@ -311,6 +312,10 @@ void os_msleep(uint32_t ms) {
 
 void os_usleep(uint32_t us) {
     countSleep();
+    if (tMicroSleepHook) {
+        tMicroSleepHook(us);
+        return;
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(us));
 }
 
@@ -337,6 +342,8 @@ void setWaitLimit(std::optional<std::chrono::milliseconds> limit) {
 }
 
 void setSleepHook(std::function<void(uint32_t ms)> hook) { tSleepHook = std::move(hook); }
+
+void setMicroSleepHook(std::function<void(uint32_t us)> hook) { tMicroSleepHook = std::move(hook); }
 
 void setTickOffset(uint32_t offset) { gTickOffset.store(offset, std::memory_order_relaxed); }
 

@@ -33,6 +33,8 @@ void advanceTick(uint32_t ms);
 // instead of sleeping, so a test can count a loop's sleeps and act at each; an empty function
 // removes it.
 void setSleepHook(std::function<void(uint32_t ms)> hook);
+// The same for os_usleep, with the microseconds.
+void setMicroSleepHook(std::function<void(uint32_t us)> hook);
 
 // os_msleep and os_usleep calls made so far by the threads started under that name. A thread
 // that has begun two more sleeps since a change has run one whole pass of its loop after it.
