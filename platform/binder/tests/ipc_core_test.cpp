@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -22,6 +23,7 @@
 
 #include "ipc_test_process.h"
 #include "ipc_test_protocol.h"
+#include "process_impl.h"
 #include "wire.h"
 
 using namespace tvhost::ipc;
@@ -341,6 +343,119 @@ TEST(IpcCore, CallToAnUnknownNodeIsAnsweredOrLoggedNeverSilent) {
     EXPECT_EQ(ANDROID_LOG_ERROR, lines[0].priority);
     EXPECT_FALSE(capture.contains("oneway call 41"));
     ::close(fd);
+}
+
+// The descriptor this process listens on for its endpoint, or -1.
+int listeningDescriptor() {
+    const std::string path = endpointPath(Process::self().endpoint());
+    for (int fd = 0; fd < 1024; ++fd) {
+        sockaddr_un address{};
+        socklen_t length = sizeof address;
+        int accepting = 0;
+        socklen_t size = sizeof accepting;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+            address.sun_family == AF_UNIX && path == address.sun_path &&
+            getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &size) == 0 && accepting != 0) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// The endpoint socket a connected descriptor reaches, or "".
+std::string peerPath(int fd) {
+    sockaddr_un address{};
+    socklen_t length = sizeof address;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return "";
+    return address.sun_path;
+}
+
+// A peer's death is handled in the monitor's turn for one event and closes that peer's other
+// streams, whose events may wait later in the same turn. A socket opened meanwhile can get the
+// number of one of them: the waiting event is not the new socket's, and must not make a live
+// peer dead.
+TEST(IpcCore, AnEventOfAStreamClosedInTheSameTurnIsNotTakenForANewSocket) {
+    ServerProcess dying;
+    const std::string liveName = "testserver-" + std::to_string(getpid()) + "-live";
+    const pid_t livePid = tvhost::testing::spawn("ipc_test_server", {liveName, "pool"});
+    struct Reap {
+        pid_t pid;
+        ~Reap() { tvhost::testing::killAndWait(pid, SIGKILL); }
+    } reap{livePid};
+    // Up, but not yet a peer of this process.
+    ASSERT_TRUE(waitFor([&] {
+        int probe = wire::connectEndpoint(liveName);
+        if (probe >= 0) ::close(probe);
+        return probe >= 0;
+    }));
+    const int listening = listeningDescriptor();
+    ASSERT_GE(listening, 0);
+
+    enum Stage { kHold, kHeld, kArmed, kReopened, kPassed };
+    struct Steps {
+        std::atomic<int> stage{kHold};
+        int staleFd = -1;
+        bool reused = false;
+        std::shared_ptr<Remote> live;
+    };
+    auto steps = std::make_shared<Steps>();
+    ProcessImpl& process = processImpl();
+    process.setMonitorHook([steps, listening, liveName](int fd) {
+        const int stage = steps->stage.load();
+        if (stage == kHold && fd == listening) {
+            // Held in its turn while the streams below end, so their events come in one turn.
+            steps->stage = kHeld;
+            waitFor([&] { return steps->stage.load() == kArmed; });
+        } else if (stage == kArmed && fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            // This event's stream was closed earlier in the turn: a new peer's socket takes its
+            // number (every lower free number is taken for the moment).
+            std::vector<int> fillers;
+            int next;
+            while ((next = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0 && next < fd) fillers.push_back(next);
+            if (next == fd) {
+                ::close(next);
+                steps->live = Process::self().wellKnown(liveName);
+                steps->reused = fcntl(fd, F_GETFD) >= 0 && peerPath(fd) == endpointPath(liveName);
+            } else if (next >= 0) {
+                ::close(next);
+            }
+            for (int filler : fillers) ::close(filler);
+            steps->staleFd = fd;
+            steps->stage = kReopened;
+        } else if (stage == kReopened && fd == listening) {
+            steps->stage = kPassed;  // the turn of the stale event is over
+        }
+    });
+    struct Unhook {
+        ProcessImpl& process;
+        std::shared_ptr<Steps> steps;
+        ~Unhook() {
+            process.setMonitorHook(nullptr);
+            steps->stage = kPassed;  // lets a held monitor go
+        }
+    } unhook{process, steps};
+
+    // A control stream claiming the dying server's name: its death drains it.
+    const int stream = wire::connectEndpoint(Process::self().endpoint());
+    ASSERT_GE(stream, 0);
+    ASSERT_TRUE(wire::sendHello(stream, wire::ConnectionKind::Control, dying.name()));
+    ASSERT_TRUE(waitFor([&] { return steps->stage.load() == kHeld; }));
+    dying.kill();  // reaped: its end of the control stream to it is closed
+    ::close(stream);
+    steps->stage = kArmed;
+    ASSERT_TRUE(waitFor([&] { return steps->stage.load() == kReopened; }));
+    const int doorbell = wire::connectEndpoint(Process::self().endpoint());
+    ASSERT_GE(doorbell, 0);
+    ASSERT_TRUE(waitFor([&] { return steps->stage.load() == kPassed; }));
+    ::close(doorbell);
+
+    ASSERT_GE(steps->staleFd, 0);
+    ASSERT_TRUE(steps->reused) << "no new socket under the number " << steps->staleFd;
+    ASSERT_NE(nullptr, steps->live);
+    EXPECT_TRUE(steps->live->isAlive());
+    Message reply;
+    ASSERT_EQ(kOk, call(steps->live, ipctest::kPid, {}, &reply));
+    EXPECT_EQ(livePid, getInt(reply, 0));
 }
 
 TEST(IpcCore, RestartedServerIsReachedAgainUnderItsName) {

@@ -168,10 +168,11 @@ const std::string& ProcessImpl::endpoint() {
 }
 
 void ProcessImpl::watch(int fd, int kind, std::shared_ptr<void> owner) {
-    mWatches[fd] = Watch{kind, std::move(owner)};
+    const uint32_t serial = ++mWatchSerial;
+    mWatches[fd] = Watch{serial, kind, std::move(owner)};
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLRDHUP;
-    ev.data.fd = fd;
+    ev.data.u64 = uint64_t{serial} << 32 | static_cast<uint32_t>(fd);
     epoll_ctl(mMonitorEpoll.get(), EPOLL_CTL_ADD, fd, &ev);
 }
 
@@ -180,18 +181,31 @@ void ProcessImpl::unwatch(int fd) {
     mWatches.erase(fd);
 }
 
+void ProcessImpl::setMonitorHook(std::function<void(int fd)> hook) {
+    std::lock_guard<std::mutex> lock(mHookMutex);
+    mMonitorHook = std::move(hook);
+}
+
 void ProcessImpl::monitorLoop() {
     for (;;) {
         epoll_event events[16];
         int n = epoll_wait(mMonitorEpoll.get(), events, 16, -1);
         for (int i = 0; i < n; ++i) {
-            int fd = events[i].data.fd;
+            const int fd = static_cast<int>(events[i].data.u64 & 0xffffffffu);
+            const auto serial = static_cast<uint32_t>(events[i].data.u64 >> 32);
+            std::function<void(int)> hook;
+            {
+                std::lock_guard<std::mutex> lock(mHookMutex);
+                hook = mMonitorHook;
+            }
+            if (hook) hook(fd);
             int kind;
             std::shared_ptr<void> owner;
             {
                 std::lock_guard<std::mutex> lock(mMutex);
                 auto found = mWatches.find(fd);
-                if (found == mWatches.end()) continue;
+                // Gone, or a later watch under the same number: not this event's.
+                if (found == mWatches.end() || found->second.serial != serial) continue;
                 kind = found->second.kind;
                 owner = found->second.owner;
             }

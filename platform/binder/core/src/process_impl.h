@@ -88,6 +88,10 @@ class ProcessImpl : public Process {
     void addCallConnection(std::shared_ptr<Connection> connection);
     void deliverDeaths(std::vector<std::function<void()>> notices);
 
+    // Called on the monitor thread with the descriptor of each event it has waited for, before the
+    // event is handled; tests order the monitor's steps against their own with it.
+    void setMonitorHook(std::function<void(int fd)> hook);
+
   private:
     // process.cpp
     void monitorLoop();
@@ -130,11 +134,16 @@ class ProcessImpl : public Process {
     Node* mContext = nullptr;
     UniqueFd mListen;
     UniqueFd mMonitorEpoll;
+    // A watch is named in its events by its descriptor and its serial: handling one event can
+    // close the descriptor of another waiting in the same turn, and a socket opened meanwhile can
+    // take the number; that event is then no longer the watch's under that number.
     struct Watch {
+        uint32_t serial;
         int kind;
         std::shared_ptr<void> owner;
     };
     std::map<int, Watch> mWatches;
+    uint32_t mWatchSerial = 0;
     std::map<std::string, std::shared_ptr<Peer>> mPeers;
     std::map<std::pair<std::string, uint64_t>, std::weak_ptr<RemoteNode>> mRemotes;
     // Dead peers whose frames may still be read, by endpoint and pid, and who waits to hear
@@ -144,6 +153,8 @@ class ProcessImpl : public Process {
     // Generated endpoints seen to die. Their names are never served again, but a dying process's
     // socket can still take a connection for a moment after its death was seen here.
     std::set<std::string> mGoneEndpoints;
+    std::mutex mHookMutex;
+    std::function<void(int fd)> mMonitorHook;
     Exports mExports;
     std::shared_ptr<Holder> mSelf = std::make_shared<Holder>();  // loopback references
     OnewayOrder mOneway;

@@ -318,9 +318,10 @@ TEST_F(AgentProcess, ReconnectsAfterEachDeathWithTheSameCallback) {
     ASSERT_EQ(registered.size(), 1u);
     const std::string callback = registered[0].text.substr(registered[0].text.find("setCallback:"));
 
-    // The replacement registers before the old server dies: the lookup here hands out a dead
-    // server's registration until the manager has dropped it, and a proxy found that way can
-    // never be linked (the library then stays on it, as it must).
+    // The replacement registers before the old server dies, so the lookup made on the death finds
+    // it. Registered after, the lookup could hand out the dead server's registration until the
+    // manager has dropped it, and a proxy found that way can never be linked (the library then
+    // stays on it, as it must).
     for (int death = 1; death <= 2; ++death) {
         SCOPED_TRACE(death);
         const pid_t old = mServer;
