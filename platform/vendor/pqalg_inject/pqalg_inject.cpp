@@ -1,6 +1,6 @@
-// Control tool of the PQ-service (libzutils) and TV HAL (libzhal) stand-ins inside a running
-// zeppqalg: sends one request to the process (by default the newest live one) and prints the
-// reply. "pq zcli" passes the write end of a pipe and prints what the daemon wrote to it.
+// Control tool of the PQ-service (libzutils), TV HAL (libzhal) and mapping-library (metamap)
+// stand-ins inside a running zeppqalg: sends one request to the process (by default the newest
+// live one) and prints the reply. "pq zcli" passes the write end of a pipe and prints what the daemon wrote to it.
 #include <tvhost/control.h>
 
 #include <errno.h>
@@ -23,9 +23,13 @@ const char kUsage[] =
     "       pqalg_inject [-p PID] pq sets | pq get ID RESULT [BYTE...] | pq deaf on|off | pq restart\n"
     "       pqalg_inject [-p PID] hal tvinput DEVICE EVENT [WORD...] | hal display WINDOW EVENT [WORD...]\n"
     "       pqalg_inject [-p PID] hal scene NAME | hal scene APL FIRST-LAST:PERCENT...\n"
-    "       pqalg_inject [-p PID] hal script CALL RESULT [BYTE...] | hal writes [CALL] | hal clear\n";
+    "       pqalg_inject [-p PID] hal script CALL RESULT [BYTE...] | hal writes [CALL] | hal clear\n"
+    "       pqalg_inject [-p PID] map calls [PREFIX] | map clear | map result SYMBOL VALUE\n"
+    "       pqalg_inject [-p PID] map support VALUE | map control INDEX VALUE | map demo [BYTE...]\n"
+    "       pqalg_inject [-p PID] map callbacks LIBRARY | map call LIBRARY ID value N|null|none\n";
 
-const char kNotRunning[] = "pqalg_inject: no zeppqalg (or other process) serves the PQ-service or TV HAL stand-in";
+const char kNotRunning[] =
+    "pqalg_inject: no zeppqalg (or other process) serves the PQ-service, TV HAL or mapping-library stand-in";
 
 int usage() {
     fputs(kUsage, stderr);
@@ -94,14 +98,14 @@ int main(int argc, char **argv) {
     }
     if (first >= argc) return usage();
     std::string target = argv[first];
-    const char *area = target == "pq" ? "zutils" : target == "hal" ? "zhal" : nullptr;
+    const char *area = target == "pq" ? "zutils" : target == "hal" ? "zhal" : target == "map" ? "metamap" : nullptr;
     if (area == nullptr || first + 1 >= argc) return usage();
     if (target == "pq" && strcmp(argv[first + 1], "zcli") == 0) {
         std::string line = "zcli";
         for (int i = first + 2; i < argc; ++i) line += std::string(" ") + argv[i];
         return runZcli(pid, line);
     }
-    // The request without its "pq" or "hal", for the control helper's tool body.
+    // The request without its "pq", "hal" or "map", for the control helper's tool body.
     std::vector<char *> args = {argv[0]};
     std::string pidText = std::to_string(pid);
     if (pid > 0) {

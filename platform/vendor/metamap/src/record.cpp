@@ -1,7 +1,10 @@
 // The shared record of the stand-in mapping libraries.
 #include "metamap/record.h"
 
+#include "record_control.h"
+
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -10,8 +13,11 @@
 namespace metamap_sim {
 namespace {
 
+// A daemon that runs for long keeps only the newest calls.
+constexpr size_t kKeptCalls = 20000;
+
 struct Record {
-    std::vector<std::string> calls;
+    std::deque<std::string> calls;
     std::map<std::string, int32_t, std::less<>> results;
     int32_t static_support = 0;
     uint32_t control_info[9] = {1, 0, 1, 0, 1, 0, 1, 0, 1};
@@ -51,6 +57,12 @@ std::vector<std::string> calls(const std::string &prefix) {
 void record(const std::string &call) {
     std::lock_guard<std::mutex> guard(gLock);
     rec().calls.push_back(call);
+    if (rec().calls.size() > kKeptCalls) rec().calls.pop_front();
+}
+
+void clearCalls() {
+    std::lock_guard<std::mutex> guard(gLock);
+    rec().calls.clear();
 }
 
 void setResult(const std::string &symbol, int32_t result) {
@@ -107,6 +119,7 @@ const char *version() {
 }
 
 void registerCallback(const std::string &library, int32_t id, void *function) {
+    startControlSocket();
     std::lock_guard<std::mutex> guard(gLock);
     rec().callbacks[library].emplace_back(id, function);
 }

@@ -1,5 +1,6 @@
 // The PQ-service and TV HAL stand-ins inside this process, driven from outside by pqalg_inject
 // through their control sockets.
+#include <metamap/record.h>
 #include <zhal/zhal_display.h>
 #include <zhal/zhal_pq.h>
 #include <zhal/zhal_sim.h>
@@ -62,6 +63,11 @@ void onDisplay(uint32_t window, uint32_t event, void *payload, uint32_t size, vo
     remember(int32_t(2000 + window * 10 + event), payload, size);
 }
 
+// Callbacks as the daemon hands them to a mapping library: with a value, an address or nothing.
+int32_t twice(int32_t value) { return 2 * value; }
+int32_t sevenForNull(void *address) { return address == nullptr ? 7 : 0; }
+int32_t nine() { return 9; }
+
 class PqalgInject : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -74,11 +80,16 @@ protected:
         ASSERT_EQ(zos_pq_add_callback(onPq, nullptr), 0);
         ASSERT_EQ(zhal_tvinput_add_callback(onTvinput, nullptr, 0), 0);
         ASSERT_EQ(zhal_display_add_callback(onDisplay, nullptr), 0);
+        metamap_sim::reset();
+        metamap_sim::registerCallback("libmetamap.so", 5, reinterpret_cast<void *>(&twice));
+        metamap_sim::registerCallback("libmetamap.so", 2, reinterpret_cast<void *>(&sevenForNull));
+        metamap_sim::registerCallback("libmetamap.so", 3, reinterpret_cast<void *>(&nine));
         pid = "-p " + std::to_string(getpid()) + " ";
     }
     void TearDown() override {
         zutils_sim::reset();
         zhal_sim::reset();
+        metamap_sim::reset();
     }
     ToolRun run(const std::string &args) { return inject(pid + args); }
     std::string pid;
@@ -174,11 +185,49 @@ TEST_F(PqalgInject, HalEventsScenesScriptsAndWrites) {
     EXPECT_EQ(run("hal writes").output, "");
 }
 
+TEST_F(PqalgInject, MapRequestsReachTheRecordAndTheRegisteredCallbacks) {
+    EXPECT_EQ(run("map callbacks libmetamap.so").output, "5 2 3\n");
+    EXPECT_EQ(run("map callbacks metamap_hdr_plus.so").output, "\n");
+    EXPECT_EQ(run("map call libmetamap.so 5 value 21").output, "42\n");
+    EXPECT_EQ(run("map call libmetamap.so 2 null").output, "7\n");
+    EXPECT_EQ(run("map call libmetamap.so 3 none").output, "9\n");
+    ToolRun missing = run("map call libmetamap.so 4 none");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.output, "error: no callback 4 registered by libmetamap.so\n");
+
+    metamap_sim::record("fpi_a(1)");
+    metamap_sim::record("fpi_b(2,ptr)");
+    EXPECT_EQ(run("map calls fpi_b").output, "fpi_b(2,ptr)\n");
+    EXPECT_EQ(run("map calls").output, "fpi_a(1)\nfpi_b(2,ptr)\n");
+    EXPECT_EQ(run("map clear").output, "ok\n");
+    EXPECT_TRUE(metamap_sim::calls().empty());
+    EXPECT_EQ(metamap_sim::registeredIds("libmetamap.so").size(), 3u) << "a clear keeps the callbacks";
+
+    for (const char *request : {"map result fpi_engine_gamma_offset -3", "map support 1", "map control 8 4000",
+                                "map demo 9 8 255"}) {
+        EXPECT_EQ(run(request).output, "ok\n") << request;
+    }
+    EXPECT_EQ(metamap_sim::result("fpi_engine_gamma_offset", 0), -3);
+    EXPECT_EQ(metamap_sim::staticSupport(), 1);
+    EXPECT_EQ(metamap_sim::controlInfo(8), 4000u);
+    EXPECT_EQ(metamap_sim::demoData(), (std::vector<uint8_t>{9, 8, 255}));
+
+    // A long-running daemon's record keeps the newest 20000 calls.
+    metamap_sim::clearCalls();
+    for (int i = 0; i <= 20000; ++i) metamap_sim::record("c(" + std::to_string(i) + ")");
+    const std::vector<std::string> kept = metamap_sim::calls();
+    ASSERT_EQ(kept.size(), 20000u);
+    EXPECT_EQ(kept.front(), "c(1)");
+    EXPECT_EQ(kept.back(), "c(20000)");
+}
+
 TEST_F(PqalgInject, BadRequestsAnswerErrorWithTheUsage) {
     const char *requests[] = {"pq launch",        "pq event x",       "pq event 1 4294967296", "pq raw 1 abc",
                               "pq get 2",         "pq deaf maybe",    "hal tvinput 1",         "hal scene sunset",
                               "hal scene 40 0-40:10", "hal scene 40 0-1:60 2-3:60", "hal script nothing 0",
-                              "hal writes nothing", "hal dance"};
+                              "hal writes nothing", "hal dance", "map call libmetamap.so 5 value",
+                              "map call libmetamap.so 5 twice 1", "map control 9 1", "map demo 256",
+                              "map result fpi_x", "map calls a b", "map jump"};
     for (const char *request : requests) {
         ToolRun bad = run(request);
         EXPECT_EQ(bad.status, 1) << request;
@@ -186,7 +235,8 @@ TEST_F(PqalgInject, BadRequestsAnswerErrorWithTheUsage) {
         EXPECT_NE(bad.output.find("usage: pqalg_inject"), std::string::npos) << request;
     }
     EXPECT_TRUE(seen().empty());
-    for (const char *request : {"", "pq", "sideways event 1", "-p x pq sets"}) {
+    EXPECT_EQ(metamap_sim::controlInfo(0), 1u) << "a refused request changes nothing";
+    for (const char *request : {"", "pq", "map", "sideways event 1", "-p x pq sets"}) {
         EXPECT_EQ(inject(request).status, 2) << request;
     }
 }
@@ -197,7 +247,7 @@ TEST_F(PqalgInject, NoLiveProcessIsAClearFailure) {
     if (child == 0) _exit(0);
     ASSERT_GT(child, 0);
     waitpid(child, nullptr, 0);
-    for (const char *request : {" pq sets", " hal writes", " pq zcli pqalg.dbc_debug 1"}) {
+    for (const char *request : {" pq sets", " hal writes", " map calls", " pq zcli pqalg.dbc_debug 1"}) {
         ToolRun none = inject("-p " + std::to_string(child) + request);
         EXPECT_EQ(none.status, 1) << request;
         EXPECT_NE(none.output.find("no zeppqalg"), std::string::npos) << none.output;

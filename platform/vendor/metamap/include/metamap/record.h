@@ -14,9 +14,12 @@ namespace metamap_sim {
 // Everything back to the defaults: calls succeed, no call recorded, no callback registered.
 void reset();
 
-// "name(arg,arg)" per call, oldest first; `prefix` keeps only calls whose text starts with it.
+// "name(arg,arg)" per call, oldest first (the newest 20000); `prefix` keeps only calls whose text
+// starts with it.
 std::vector<std::string> calls(const std::string &prefix = "");
 void record(const std::string &call);
+// Forgets the recorded calls only.
+void clearCalls();
 // Calls are recorded unless switched off (for benchmarks: then a call allocates nothing);
 // results are scripted either way. A reset switches it on.
 void setRecording(bool on);
@@ -37,7 +40,9 @@ std::vector<uint8_t> demoData();
 void setVersion(const std::string &text);
 const char *version();
 
-// Callbacks the daemon handed to `library`, by id, in the order registered.
+// Callbacks the daemon handed to `library`, by id, in the order registered. The first
+// registration also starts the control socket, through which pqalg_inject's "map" requests reach
+// this record in a running daemon.
 void registerCallback(const std::string &library, int32_t id, void *function);
 std::vector<int32_t> registeredIds(const std::string &library);
 void *callback(const std::string &library, int32_t id);
