@@ -28,7 +28,6 @@ class HdrLut : public pqalg_test::PqalgTest {
 protected:
     void SetUp() override {
         PqalgTest::SetUp();
-        metamap_sim::reset();
         IniChain chain;
         std::string &hid = chain.files["/zepconfig/hw/hid7.ini"];
         hid.replace(hid.find("HARDWARE_SUPPORT = HDR"), 22, "HARDWARE_SUPPORT = HDR,COLOUR_VOLUME");
@@ -42,10 +41,6 @@ protected:
         ASSERT_EQ(hdr_feature_flags.panel_osd_en, 0);
         metamap_sim::reset();
         zhal_sim::reset();
-    }
-    void TearDown() override {
-        metamap_sim::reset();
-        PqalgTest::TearDown();
     }
     static std::vector<zhal_brightness_lut> luts() {
         std::vector<zhal_brightness_lut> out;

@@ -32,7 +32,6 @@ class HdrManager : public pqalg_test::PqalgTest {
 protected:
     void SetUp() override {
         PqalgTest::SetUp();
-        metamap_sim::reset();
         IniChain chain;
         chain.files["/zepconfig/hw/panel_ext.ini"] =
             "[panel]\nluma_max = 500\nFull_white_screen = 1,2,3,4,5,6,7,8,9,10,11\n";
@@ -49,7 +48,6 @@ protected:
     }
     void TearDown() override {
         zutils_sim::setSleepHook({});
-        metamap_sim::reset();
         PqalgTest::TearDown();
     }
     static int lutCount() { return int(zhal_sim::writes(zhal_sim::Call::SetBrightnessLut).size()); }

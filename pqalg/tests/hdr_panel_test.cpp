@@ -24,14 +24,6 @@ const char *kImpdataPanel = "[panel]\ndp_red_x = 650\nluma_max = 700\npanel_ext 
 
 class HdrPanel : public pqalg_test::PqalgTest {
 protected:
-    void SetUp() override {
-        PqalgTest::SetUp();
-        metamap_sim::reset();
-    }
-    void TearDown() override {
-        metamap_sim::reset();
-        PqalgTest::TearDown();
-    }
     // The chain with the panel-extension ini `ext` (none when empty) and "/impdata/panel_data.ini"
     // `impdata` (none when empty), read; then the libraries loaded.
     void load(const std::string &ext, const std::string &impdata) {

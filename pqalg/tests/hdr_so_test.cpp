@@ -27,14 +27,6 @@ const std::vector<int32_t> kPlusOrder = {0, 1, 2, 3, 4, 5, 6, 8, 7, 9, 10, 11};
 
 class HdrLibraries : public pqalg_test::PqalgTest {
 protected:
-    void SetUp() override {
-        PqalgTest::SetUp();
-        metamap_sim::reset();
-    }
-    void TearDown() override {
-        metamap_sim::reset();
-        PqalgTest::TearDown();
-    }
     // The chain with `hdr_config` (none when empty) in the panel-extension ini, then the load.
     void load(const std::string &hdr_config) {
         IniChain chain;

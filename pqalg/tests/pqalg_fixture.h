@@ -2,6 +2,7 @@
 #pragma once
 
 #include <log/log_capture.h>
+#include <metamap/record.h>
 #include <tvhost/testing.h>
 #include <zhal/zhal_sim.h>
 #include <zutils/zutils_sim.h>
@@ -118,6 +119,7 @@ protected:
         alg_state_reset_all();
         zhal_sim::reset();
         zutils_sim::reset();
+        metamap_sim::reset();
         zutils_sim::setWaitLimit(std::chrono::seconds(20));
         zutils_sim::setProjectId(65543);
     }
@@ -126,6 +128,7 @@ protected:
         alg_state_reset_all();
         zhal_sim::reset();
         zutils_sim::reset();
+        metamap_sim::reset();
     }
 
     // Installs the chain and reads it.

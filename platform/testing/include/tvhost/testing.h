@@ -25,6 +25,19 @@ void writeRootFile(const std::string& fixedPath, const std::string& content);
 // Starts a build-tree program (or an absolute path) with arguments; returns its pid.
 pid_t spawn(const std::string& program, const std::vector<std::string>& args = {});
 
+// What a program printed and how it ended: its exit status, -1 when it did not exit, -2 when it
+// had not ended within the bound and was killed.
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a build-tree program (or an absolute path) to its end, collecting stdout and stderr apart.
+// One that has not ended by `bound` is killed, so a hang fails a case instead of holding it.
+ToolRun runTool(const std::string& program, const std::vector<std::string>& args = {},
+                std::chrono::milliseconds bound = std::chrono::seconds(60));
+
 // Sends a signal and reaps the child; returns its wait status.
 int killAndWait(pid_t pid, int sig);
 

@@ -1,15 +1,12 @@
 // libtvhal_agent in a client process, against hwservicemanager and the simulated tvhal_server
 // started as programs of the build tree. The agent lives as long as its process, so each case
 // runs in a child process of its own: this binary started again for that one case.
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -60,76 +57,11 @@ int runTool(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// What a tool of the build tree printed and how it ended: its exit status, -1 when it did not
-// exit, -2 when it had not ended within the bound and was killed.
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ToolRun runCaptured(const std::string& tool, const std::vector<std::string>& args,
-                    std::chrono::milliseconds bound = std::chrono::seconds(60)) {
-    int out[2];
-    int err[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return {-1, "", ""};
-    if (pipe2(err, O_CLOEXEC) != 0) {
-        close(out[0]);
-        close(out[1]);
-        return {-1, "", ""};
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        std::vector<std::string> all = {tvhost::testing::binDir() + "/" + tool};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    // Both pipes are read to their end, which comes when the tool ends; a tool that has not
-    // ended by the bound is killed, so a hang fails the case instead of holding it.
-    ToolRun run{-1, "", ""};
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string* texts[2] = {&run.out, &run.err};
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    bool killed = false;
-    for (int open = 2; open > 0;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            kill(pid, SIGKILL);
-            killed = true;
-            break;
-        }
-        if (poll(fds, 2, int(left.count())) < 0 && errno != EINTR) break;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-            char buffer[4096];
-            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                texts[i]->append(buffer, size_t(n));
-            } else {
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    close(out[0]);
-    close(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = killed ? -2 : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using tvhost::testing::ToolRun;
 
 // Whether tvhalctl ARGS prints exactly `text`.
 bool toolSays(const std::vector<std::string>& args, const std::string& text) {
-    const ToolRun run = runCaptured("tvhalctl", args);
+    const ToolRun run = tvhost::testing::runTool("tvhalctl", args);
     return run.status == 0 && run.out == text;
 }
 
@@ -658,7 +590,7 @@ TEST_F(AgentProcess, EveryOperationCrossesAsConvertedAndAnswersByItsRule) {
 }
 
 ToolRun runAgentCall(const std::vector<std::string>& args) {
-    return runCaptured("tvhal_agent_call", args);
+    return tvhost::testing::runTool("tvhal_agent_call", args);
 }
 
 TEST_F(AgentProcess, TheToolCallsAnOperationByNameThroughTheAgent) {

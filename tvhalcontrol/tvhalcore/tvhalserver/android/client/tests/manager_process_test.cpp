@@ -3,7 +3,6 @@
 // peripherals and CI, user key data, the boot environment and nodes the HDMI and suspend code
 // reach, each seen from the server's side with tvhalctl.
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -32,38 +31,9 @@ namespace {
 
 using tvhost::testing::waitFor;
 
-// What tvhalctl ARGS printed, and its exit status.
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
+using tvhost::testing::ToolRun;
 
-ToolRun tvhalctl(const std::vector<std::string>& args) {
-    int out[2];
-    ToolRun run;
-    if (pipe(out) != 0) return run;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
-        std::vector<std::string> all = {tvhost::testing::binDir() + "/tvhalctl"};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    char buffer[512];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) run.out.append(buffer, size_t(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+ToolRun tvhalctl(const std::vector<std::string>& args) { return tvhost::testing::runTool("tvhalctl", args); }
 
 bool journalHas(const std::string& line) {
     return tvhalctl({"journal"}).out.find(line) != std::string::npos;
