@@ -31,7 +31,7 @@ TEST_F(Transport, WrongAnswerAtIterationFiftyGivesItsFailLineAndNoPass) {
                                "0xff 0xee 0xdd 0xcc 0xbb 0xaa 0x99 0x88 0x77 0x66 0x55 0x44 0x33 0x22 0x11 0x1 \n"))
         << run.out;
     EXPECT_FALSE(contains(run.out, "pass"));
-    EXPECT_EQ(50u, journalLines({" id=2 "}).size());
+    EXPECT_EQ(50u, journalLines({"id=2 "}).size());
 }
 
 TEST_F(Transport, Ipc2RunsBothTestsOnTheNamedDsp) {
@@ -85,8 +85,8 @@ TEST_F(Transport, FlatBufferTestInFull) {
     EXPECT_TRUE(contains(run.out, "arm_flat_buffers_read_data_finish_rdLen:5760000\n")) << run.out;
     EXPECT_EQ(1u, journalLines({"dsp name=FlatBufCmdArm2Dsp", "received=61 text=match"}).size());
     EXPECT_EQ(1u, journalLines({"dsp name=FlatBufDataArm2Dsp", "received=5760000"}).size());
-    EXPECT_EQ(1u, journalLines({" id=48 ", "mode=0"}).size());
-    EXPECT_EQ(1u, journalLines({" id=49 ", "mode=0"}).size());
+    EXPECT_EQ(1u, journalLines({"id=48", "mode=0"}).size());
+    EXPECT_EQ(1u, journalLines({"id=49", "mode=0"}).size());
     EXPECT_EQ(1u, journalLines({"QVL_FLATBUF_Create name=FlatBufCmdDsp2Arm end=read instance=0 capacity=30"}).size());
 }
 
@@ -98,8 +98,8 @@ TEST_F(Transport, FlatBufferSingleStepsRunAlone) {
     } cases[] = {
         {"arm2dsp_write", {"dsp name=FlatBufCmdArm2Dsp", "text=match"}, ""},
         {"dsp2arm_read", {"dsp name=FlatBufCmdDsp2Arm", "sent=61"}, "arm_flat_buffers_read_cmd_success\n"},
-        {"arm2dsp_read", {" id=48 ", "mode=1"}, ""},
-        {"dsp2arm_write", {" id=49 ", "mode=1"}, ""},
+        {"arm2dsp_read", {"id=48", "mode=1"}, ""},
+        {"dsp2arm_write", {"id=49", "mode=1"}, ""},
         {"bogus", {"xAudio_Ipc_Init"}, "Invalid argv: bogus\n"},
     };
     for (const Case& c : cases) {
@@ -146,13 +146,13 @@ TEST_F(Transport, VoiceResamplerRefusesInexactAndTooLowRates) {
 TEST_F(Transport, VadWakeupSendsItsOwnOptions) {
     dsptest::Run run = tool({"--vad-awe-wakeup", "--times=3", "--arm-on"});
     EXPECT_EQ("vad-awe-wakeup times=3 dsp_clk=0 arm_on=1\n", run.out);
-    EXPECT_EQ(1u, journalLines({" id=98 size=12", "times=3 dsp_clk=0 arm_on=1"}).size());
+    EXPECT_EQ(1u, journalLines({"id=98 size=12", "times=3 dsp_clk=0 arm_on=1"}).size());
     run = tool({"--vad-awe-wakeup", "--dsp-clk", "--times", "7"});
-    EXPECT_EQ(1u, journalLines({" id=98 ", "times=7 dsp_clk=1 arm_on=0"}).size());
+    EXPECT_EQ(1u, journalLines({"id=98", "times=7 dsp_clk=1 arm_on=0"}).size());
     useScript("");
     run = tool({"--vad-awe-wakeup", "--sleepy"});
     EXPECT_EQ("vad-awe-wakeup: wrong option c=63\n", run.out);
-    EXPECT_EQ(0u, journalLines({" id=98 "}).size());
+    EXPECT_EQ(0u, journalLines({"id=98"}).size());
 }
 
 TEST_F(Transport, TimerWakeupSuspendsThroughTheSeamUntilTheDspTimerFires) {
@@ -162,7 +162,7 @@ TEST_F(Transport, TimerWakeupSuspendsThroughTheSeamUntilTheDspTimerFires) {
     const std::string requests = dsptest::readFile(tvhost::power::requestLogPath());
     EXPECT_TRUE(contains(requests, "suspend state=mem wake-source=hifi0-timer")) << requests;
     EXPECT_TRUE(contains(requests, "resume state=mem woken-by=hifi0-timer")) << requests;
-    EXPECT_EQ(1u, journalLines({" id=34 ", "timer_ms=30"}).size());
+    EXPECT_EQ(1u, journalLines({"id=34", "timer_ms=30"}).size());
     EXPECT_EQ(1u, journalLines({"timer hifi=0 fired: suspend ends"}).size());
     struct stat st {};
     EXPECT_NE(0, stat(tvhost::mapPath("/sys/power/state").c_str(), &st));
@@ -181,7 +181,7 @@ TEST_F(Transport, SingleMessageFlows) {
         {{"--hifiwake"}, {"hifi=0 id=3075 size=0"}, "^$"},
         {{"--pcm_coverage"}, {"hifi=0 id=3076"}, "^h=[0-9]+ pcm_coverage\nh=[0-9]+ pcm_coverage r=0\n$"},
         {{"--meminfo", "1"}, {"hifi=1 id=0 "}, "^id=1 h=[0-9]+ meminfo\nid=1 h=[0-9]+ meminfo r=0\n$"},
-        {{"--log_ctrl", "0", "7", "3"}, {" id=100 size=96 payload=03000000000000000700000003000000"}, "^$"},
+        {{"--log_ctrl", "0", "7", "3"}, {"id=100 size=96 payload=03000000000000000700000003000000"}, "^$"},
         {{"--xaf", "HiFiB", "qv_pipe"}, {"hifi=1 id=96 size=96 payload=01000000"}, "^Invoke HiFi1 case=qv_pipe\narg\\[0\\]=qv_pipe\n$"},
     };
     for (const Case& c : cases) {

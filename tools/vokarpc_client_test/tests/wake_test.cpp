@@ -254,7 +254,7 @@ TEST_F(Wake, FetchKeepsTheLastBytesTheDspSent) {
     dsptest::Run run = tool({"--vad-awe-fetch", path("asr.raw")});
     EXPECT_EQ(0, run.status);
     EXPECT_TRUE(read("asr.raw") == asr) << read("asr.raw").size();
-    EXPECT_EQ(1u, journalLines({" id=101 ", "sent=10007 of=10007"}).size());
+    EXPECT_EQ(1u, journalLines({"id=101", "sent=10007 of=10007"}).size());
     run = tool({"--vad-awe-fetch"});
     EXPECT_EQ(1, run.status);
     EXPECT_EQ(0u, run.out.find("wrong option, need filename for processed ASR data\n\033[1mipc unit test usage:"));

@@ -7,8 +7,10 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <tvhost/runtime.h>
@@ -29,13 +31,16 @@ inline void clearDspFiles() {
     }
 }
 
-// Lines of the journal that contain every one of `words`.
+// Lines of the journal whose text contains every one of `words`. The "pid=N " each line starts
+// with is not searched, so "id=48" cannot match a pid that begins with 48.
 inline std::vector<std::string> journalLines(const std::vector<std::string>& words = {}) {
     std::vector<std::string> lines;
     std::istringstream in(readFile(vokarpc::sim::journalPath()));
     for (std::string line; std::getline(in, line);) {
+        std::string_view text(line);
+        if (text.compare(0, 4, "pid=") == 0) text.remove_prefix(std::min(text.find(' '), text.size()));
         bool all = true;
-        for (const std::string& word : words) all = all && line.find(word) != std::string::npos;
+        for (const std::string& word : words) all = all && text.find(word) != std::string_view::npos;
         if (all) lines.push_back(line);
     }
     return lines;
